@@ -1,0 +1,144 @@
+// The graphics kit: video modes, three 320 x 240 pages of colour indices, drawing,
+// block copies, text, PCX pictures, mouse, clock, keyboard and console.
+// Every operation acts on the active page unless it names pages; none ever reads or
+// writes memory off its page, whatever its arguments (a "not clipped" operation
+// clips silently). Arguments and results are 16-bit integers, as the program expects.
+#pragma once
+
+#include <cstdint>
+
+namespace duvo {
+
+constexpr int screen_width = 320;
+constexpr int screen_height = 240;
+constexpr int page_size = screen_width * screen_height;
+constexpr int page_count = 3;
+// The mode the program paints in, and the text mode found in force at start.
+constexpr std::int16_t graphics_mode = 22;
+constexpr std::int16_t text_mode = 3;
+// The system clock ticks 18.2 times a second.
+constexpr double ticks_per_second = 18.2;
+
+// --- Video modes ---------------------------------------------------------------
+// Number of the video mode in force (text_mode before the window opens).
+std::int16_t get_video_mode();
+// Mode 22 opens the display: pages all 0, page 0 active and shown, colour 0, cursors
+// at (0, 0) and cell (0, 0), the default palette; any other mode closes the display.
+void set_video_mode(std::int16_t mode);
+// After a text mode is restored: leaves the terminal tidy.
+void reset_screen();
+// True when mode 22 was asked for but no display could be opened.
+bool display_failed();
+
+// --- Pages ---------------------------------------------------------------------
+// Active page := p (0..2; other values are ignored).
+void set_page(std::int16_t p);
+// Shown page := p (0..2; other values are ignored); the active page is unchanged.
+void set_visual_page(std::int16_t p);
+// Every pixel of page src onto page dst.
+void copy_page(std::int16_t src, std::int16_t dst);
+// Copies the rectangle of page src to page dst with its lower-left pixel (minx, maxy)
+// at (newx, newy), colour 0 included, placed exactly at any column; clipped silently.
+void transfer_block(std::int16_t minx, std::int16_t maxx, std::int16_t miny,
+                    std::int16_t maxy, std::int16_t newx, std::int16_t newy,
+                    std::int16_t src, std::int16_t dst);
+// Every pixel of the active page := 0.
+void erase_page();
+
+// --- Drawing -------------------------------------------------------------------
+// Drawing colour := the low 8 bits of c (-2 gives 254).
+void set_color(std::int16_t c);
+// Graphics cursor := (x, y); draws nothing.
+void move_to(std::int16_t x, std::int16_t y);
+// Line from the graphics cursor to (x, y), both ends included, clipped; cursor := (x, y).
+void draw_to(std::int16_t x, std::int16_t y);
+// Pixel (x, y) := drawing colour when it lies on the page; else nothing.
+void plot_point(std::int16_t x, std::int16_t y);
+// Filled rectangle, bounds inclusive; meant to lie on the page, clipped silently.
+void fill_rect(std::int16_t minx, std::int16_t maxx, std::int16_t miny,
+               std::int16_t maxy);
+// Filled disc of radius r around the graphics cursor (midpoint spans); r <= 0 paints
+// nothing; clipped; the cursor is unchanged.
+void fill_circle(std::int16_t r);
+// Colour index of pixel (x, y) of the active page; 0 for a point off the page.
+std::int16_t read_pixel(std::int16_t x, std::int16_t y);
+
+// --- Blocks --------------------------------------------------------------------
+// Copies the w x h block whose lower-left pixel is the graphics cursor into buf
+// (w * h bytes, bottom row first, each row left to right); off-page pixels read 0.
+void get_block(std::uint8_t* buf, std::int16_t w, std::int16_t h);
+// Writes such a buffer back with its lower-left pixel at the graphics cursor, every
+// pixel, colour 0 included; meant to lie on the page, clipped silently.
+void put_block(const std::uint8_t* buf, std::int16_t w, std::int16_t h);
+// As put_block, clipped, and pixels of colour 0 are not written (transparent).
+void put_block_clipped(const std::uint8_t* buf, std::int16_t w, std::int16_t h);
+
+// --- Text ----------------------------------------------------------------------
+// Text cursor := cell (row, col); cell (r, c) covers x 8c..8c+7, y 8r..8r+7.
+void locate_text(std::int16_t row, std::int16_t col);
+// Draws exactly n bytes of str from the text cursor in the kit's 8 x 8 font, glyph
+// pixels only, in the drawing colour (a NUL is a blank cell); the cursor moves on
+// n cells; clipped silently.
+void draw_text(const char* str, std::int16_t n);
+
+// --- PCX pictures --------------------------------------------------------------
+// Reads a PCX file onto the active page at its xmin, ymin (flags 0 also loads its
+// palette). Results: 0 drawn, 1 file cannot be opened, 2 not a PCX (header
+// unreadable, or first byte not 10). The file is closed in every case.
+std::int16_t show_pcx(const char* name, std::int16_t flags);
+// Writes the rectangle of the active page, with the palette in force, as a PCX file
+// (version 5, 8 bits, one plane, run-length rows, 256-colour palette). The file that
+// was there is replaced only once the new one is wholly written. Results: 0 written,
+// 1 cannot create or write.
+std::int16_t make_pcx(std::int16_t minx, std::int16_t maxx, std::int16_t miny,
+                      std::int16_t maxy, const char* name);
+
+// --- Palette -------------------------------------------------------------------
+// Sets all 256 entries from 768 bytes of 6-bit red, green, blue (each masked to 0..63).
+void set_palette(const std::uint8_t* rgb);
+
+// --- Mouse ---------------------------------------------------------------------
+// Negative when there is no mouse; otherwise the button count. The pointer then
+// ranges over 0..319 x 0..239, stands at (160, 120), and the cursor is hidden.
+std::int16_t mouse_init();
+// 1 shows, 0 hides the cursor; asking for the current state does nothing.
+void mouse_visible(std::int16_t on);
+// Stores the pointer position and the button mask (1 left, 2 right, 4 middle). Polls
+// are paced at poll_rate a second; after a close request it reports the right button.
+void mouse_state(std::int16_t* x, std::int16_t* y, std::int16_t* buttons);
+// Detaches the cursor from the mouse; the cursor is no longer shown.
+void mouse_release();
+// Polls a second that mouse_state sustains, whatever the machine's speed.
+constexpr int poll_rate = 60;
+
+// --- Clock ---------------------------------------------------------------------
+// Waits, sleeping, until n ticks of the 18.2 Hz clock have passed; n <= 0 returns at
+// once; returns at once after a close request.
+void wait_ticks(std::int16_t n);
+// Discards keys already waiting, then waits for one key and discards it; returns at
+// once after a close request.
+void wait_key();
+
+// --- Console -------------------------------------------------------------------
+// One byte 0..255 of keyboard input, without echo: Enter 13, Escape 27, Backspace 8,
+// printable characters as typed, an extended key as 0 then its PC scan code. After a
+// close request it gives Escape.
+std::int16_t read_key();
+
+// --- Ending from outside -------------------------------------------------------
+// True once the window was closed or SIGINT or SIGTERM arrived; from then on the
+// mouse reports the right button, keys read Escape and waits return at once, so
+// every loop of the program unwinds to the menu tree, which then quits.
+bool quit_requested();
+
+// --- Inspection, for tests and the artwork program -------------------------------
+// The page's pixels, row-major from the top-left, page_size bytes (p clamped to 0..2).
+const std::uint8_t* page_pixels(int p);
+// The palette in force: 768 bytes of 6-bit red, green, blue.
+const std::uint8_t* palette_in_force();
+int active_page();
+int visual_page();
+std::uint8_t drawing_color();
+bool cursor_shown();
+
+}  // namespace duvo

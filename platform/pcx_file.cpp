@@ -1,0 +1,181 @@
+// show_pcx, make_pcx and inspect_pcx: the PCX codec on files, streamed through fixed
+// static buffers, and a save that replaces the old file only once the new one is whole.
+#include "platform/pcx_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/kit.h"
+#include "platform/kit_state.h"
+
+namespace duvo {
+
+namespace {
+
+constexpr std::size_t chunk_size = 16 * 1024;
+std::array<std::uint8_t, chunk_size> chunk;
+
+// Reads up to size bytes at the file's position; fewer only at its end or on an error.
+std::size_t read_fully(int fd, std::uint8_t* buf, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, buf + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+bool write_fully(int fd, const std::uint8_t* buf, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, buf, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    buf += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Draws the file onto page (nullptr: only reads it); with palette not nullptr, loads
+// the file's palette into it first when the file has one.
+std::int16_t read_pcx(int fd, std::uint8_t* page, std::uint8_t* palette,
+                      pcx_header* header, bool* complete) {
+  struct stat st;
+  // A directory opens, but it is not a file that can be read.
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return 1;
+  const std::size_t got = read_fully(fd, chunk.data(), pcx_header_size);
+  if (!pcx_read_header(chunk.data(), got, header)) return 2;
+  *complete = false;
+  if (palette != nullptr) {
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end >= 0 && pcx_palette_expected(*header, static_cast<std::uint64_t>(end)) &&
+        ::lseek(fd, end - static_cast<off_t>(pcx_palette_size), SEEK_SET) >= 0 &&
+        read_fully(fd, chunk.data(), pcx_palette_size) == pcx_palette_size)
+      pcx_read_palette(chunk.data(), palette);
+    // Without the way back to the rows, the file ends before its data.
+    if (::lseek(fd, static_cast<off_t>(pcx_header_size), SEEK_SET) < 0) return 0;
+  }
+  pcx_decoder d;
+  pcx_decode_start(&d, *header);
+  while (!d.done) {
+    const std::size_t n = read_fully(fd, chunk.data(), chunk.size());
+    if (n == 0) break;
+    pcx_decode(&d, chunk.data(), n, page);
+  }
+  *complete = d.done;
+  return 0;
+}
+
+std::int16_t open_and_read(const char* name, std::uint8_t* page, std::uint8_t* palette,
+                           pcx_header* header, bool* complete) {
+  if (name == nullptr) return 1;
+  int fd;
+  do fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return 1;
+  const std::int16_t result = read_pcx(fd, page, palette, header, complete);
+  ::close(fd);
+  return result;
+}
+
+// The save's output: a fixed buffer in front of the temporary file.
+struct file_sink {
+  int fd;
+  std::size_t used;
+};
+std::array<std::uint8_t, chunk_size> out_buffer;
+
+bool flush_sink(file_sink* s) {
+  const bool ok = write_fully(s->fd, out_buffer.data(), s->used);
+  s->used = 0;
+  return ok;
+}
+
+bool sink_bytes(void* context, const std::uint8_t* bytes, std::size_t size) {
+  auto* s = static_cast<file_sink*>(context);
+  while (size > 0) {
+    if (s->used == out_buffer.size() && !flush_sink(s)) return false;
+    const std::size_t n = std::min(size, out_buffer.size() - s->used);
+    std::memcpy(out_buffer.data() + s->used, bytes, n);
+    s->used += n;
+    bytes += n;
+    size -= n;
+  }
+  return true;
+}
+
+// The mode a new file gets from open(): 0666 less the umask.
+mode_t ordinary_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::int16_t show_pcx(const char* name, std::int16_t flags) {
+  static std::array<std::uint8_t, 768> loaded;
+  loaded = kit::palette;
+  pcx_header header;
+  bool complete;
+  const std::int16_t result =
+      open_and_read(name, kit::target().data(), flags == 0 ? loaded.data() : nullptr,
+                    &header, &complete);
+  if (result == 0 && flags == 0 && loaded != kit::palette) set_palette(loaded.data());
+  return result;
+}
+
+std::int16_t inspect_pcx(const char* name, pcx_header* header, bool* complete) {
+  pcx_header h;
+  bool c = false;
+  const std::int16_t result = open_and_read(name, nullptr, nullptr, &h, &c);
+  if (result == 0) {
+    *header = h;
+    *complete = c;
+  }
+  return result;
+}
+
+std::int16_t make_pcx(std::int16_t minx, std::int16_t maxx, std::int16_t miny,
+                      std::int16_t maxy, const char* name) {
+  if (name == nullptr || name[0] == '\0') return 1;
+  // Only the part of the rectangle on the page can be written.
+  const int x0 = std::max<int>(minx, 0), x1 = std::min<int>(maxx, screen_width - 1);
+  const int y0 = std::max<int>(miny, 0), y1 = std::min<int>(maxy, screen_height - 1);
+  if (x0 > x1 || y0 > y1) return 1;
+  // The new file is written beside the old one under a temporary name and renamed
+  // over it only when whole, so a failed save leaves the old file as it was.
+  static char temp_name[4096];
+  const int length = std::snprintf(temp_name, sizeof temp_name, "%s.XXXXXX", name);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof temp_name) return 1;
+  const int fd = ::mkstemp(temp_name);
+  if (fd < 0) return 1;
+  struct stat old;
+  const mode_t mode = (::stat(name, &old) == 0 && S_ISREG(old.st_mode))
+                          ? (old.st_mode & 07777)
+                          : ordinary_mode();
+  file_sink sink{fd, 0};
+  bool ok = ::fchmod(fd, mode) == 0 &&
+            pcx_encode(kit::pages[kit::active].data(), x0, x1, y0, y1,
+                       kit::palette.data(), sink_bytes, &sink) &&
+            flush_sink(&sink) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(temp_name, name) == 0;
+  if (!ok) {
+    ::unlink(temp_name);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace duvo

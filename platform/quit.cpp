@@ -1,0 +1,50 @@
+// Ending from outside: a closed window, SIGINT or SIGTERM.
+#include <csignal>
+
+#include "platform/device.h"
+#include "platform/kit.h"
+#include "platform/kit_input.h"
+
+namespace duvo {
+
+namespace {
+
+// Written by the signal handler, so only this type is safe.
+volatile std::sig_atomic_t signal_seen = 0;
+// Once a close is seen it holds for the rest of the run.
+bool quit_seen = false;
+
+void note_signal(int) { signal_seen = 1; }
+
+void catch_one(int sig) {
+  struct sigaction action = {};
+  action.sa_handler = note_signal;
+  sigemptyset(&action.sa_mask);
+  // A second signal ends the process the ordinary way, should the first one
+  // somehow go unheard.
+  action.sa_flags = SA_RESETHAND;
+  sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
+
+bool quit_requested() {
+  if (signal_seen != 0 || device_close_requested()) quit_seen = true;
+  return quit_seen;
+}
+
+namespace kit {
+
+void catch_signals() {
+  catch_one(SIGINT);
+  catch_one(SIGTERM);
+}
+
+void reset_quit() {
+  signal_seen = 0;
+  quit_seen = false;
+}
+
+}  // namespace kit
+
+}  // namespace duvo

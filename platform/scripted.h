@@ -1,0 +1,46 @@
+// Controls of the scripted device, for tests: what the mouse and keyboard will do,
+// and what was shown. Mouse states are taken one per poll, keys one per read; when
+// the program polls past the end of the mouse script, or reads a key past the end of
+// the key script, the device asks to close, so every scripted run ends by itself.
+#pragma once
+
+#include <cstdint>
+
+namespace duvo::script {
+
+// Empties both scripts, sets the virtual clock to 0, forgets what was shown, and
+// puts back a display and a mouse.
+void reset();
+// The next `polls` polls report this pointer position and button mask.
+void mouse(std::int16_t x, std::int16_t y, std::int16_t buttons, int polls = 1);
+// A key typed when the program next waits for one.
+void key(std::uint8_t byte);
+// A key typed at once, before anything waits: wait_key discards it.
+void key_waiting(std::uint8_t byte);
+// Several typed keys, each byte of the NUL-terminated text.
+void type(const char* text);
+// Whether mouse_init finds a mouse, and whether a display can be opened.
+void set_mouse_present(bool present);
+void set_display_present(bool present);
+// Asks to close at once, as the window's close button would.
+void request_close();
+// Calls fn at every poll, before the poll takes its mouse state, so a test can check
+// the pages while the program runs; nullptr stops it. reset() leaves it as it is.
+void set_poll_observer(void (*fn)());
+
+// The virtual clock, in microseconds since reset.
+std::uint64_t now_us();
+// How many polls the program made, and how many frames were presented.
+long polls();
+long frames();
+// How many waits were allowed to end on input rather than on the clock.
+long input_waits();
+// Mouse states and keys not yet taken.
+int mouse_left();
+int keys_left();
+// The last frame presented: its pixels (page_size), palette (768) and cursor.
+const std::uint8_t* shown_pixels();
+const std::uint8_t* shown_palette();
+bool shown_cursor();
+
+}  // namespace duvo::script

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds duvo and runs every test: the plain build, the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run of the
+# PCX reader. The real-window tests run under a private Xvfb display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+jobs="$(nproc)"
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDUVO_SANITIZE=ON -DDUVO_BENCH=OFF
+cmake --build build-sanitize -j"$jobs"
+
+# A display of our own, so the window tests run the same on a desktop and in CI.
+display=":$((100 + RANDOM % 800))"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.1
+done
+export DISPLAY="$display"
+
+echo "== tests, plain build"
+ctest --test-dir build --output-on-failure -j"$jobs"
+echo "== tests, sanitizer build"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+if [ -f scripts/fuzz.sh ]; then
+  echo "== fuzzing the PCX reader"
+  bash scripts/fuzz.sh
+fi

@@ -1,0 +1,38 @@
+// The shared globals and their values at program start.
+#include "shell/globals.h"
+
+#include <cstring>
+
+namespace duvo {
+
+std::int16_t current_color = 1;
+std::int16_t brush_radius = 10;
+std::int16_t spray_density = 20;
+std::int16_t drip_enabled = 0;
+std::int16_t loop_count = 0;
+std::int16_t menu_choice = 0;
+std::int16_t current_menu = 0;
+std::int16_t mouse_x = 0;
+std::int16_t mouse_y = 0;
+std::int16_t mouse_buttons = 0;
+char prompt_title[4] = {};
+std::int16_t prompt_cancelled = 0;
+char file_name[13] = {};
+std::int16_t start_mode = 0;
+
+void reset_globals() {
+  current_color = 1;
+  brush_radius = 10;
+  spray_density = 20;
+  drip_enabled = 0;
+  loop_count = 0;
+  menu_choice = 0;
+  current_menu = 0;
+  mouse_x = mouse_y = mouse_buttons = 0;
+  std::memset(prompt_title, 0, sizeof prompt_title);
+  prompt_cancelled = 0;
+  std::memset(file_name, 0, sizeof file_name);
+  start_mode = 0;
+}
+
+}  // namespace duvo

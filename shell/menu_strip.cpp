@@ -1,0 +1,79 @@
+// Menu strips over the strip area (rows 201..211): open, wait for a pick, close.
+#include "shell/menu_strip.h"
+
+#include "platform/kit.h"
+#include "shell/globals.h"
+
+namespace duvo {
+
+std::array<std::uint8_t, strip_width * strip_height> strip_save{};
+std::array<std::uint8_t, strip_width * strip_height> strip_image{};
+
+namespace {
+
+// current_menu as an index into the row tables; anything else reads entry 0.
+std::size_t menu_index() {
+  return current_menu >= 1 && current_menu <= 6 ? static_cast<std::size_t>(current_menu)
+                                                : 0;
+}
+
+}  // namespace
+
+void open_menu() {
+  mouse_visible(0);
+  move_to(0, 211);
+  get_block(strip_save.data(), strip_width, strip_height);
+
+  set_page(1);
+  move_to(0, strip_bottom_row[menu_index()]);
+  get_block(strip_image.data(), strip_width, strip_height);
+
+  // Colour 0 in the strip picture lets the canvas show through.
+  set_page(0);
+  move_to(0, 211);
+  put_block_clipped(strip_image.data(), strip_width, strip_height);
+
+  set_page(2);
+  erase_page();
+  const std::int16_t top = hitmap_top_row[menu_index()];
+  transfer_block(0, 319, top, static_cast<std::int16_t>(top + 10), 0, 211, 1, 2);
+
+  set_page(0);
+  mouse_visible(1);
+}
+
+void wait_menu_choice() {
+  wait_ticks(4);
+  for (;;) {
+    mouse_state(&mouse_x, &mouse_y, &mouse_buttons);
+    if (mouse_buttons == 1) {
+      wait_ticks(6);
+      // The hit map is read where the button went down, not where it is now.
+      set_page(2);
+      menu_choice = read_pixel(mouse_x, mouse_y);
+      if (menu_choice != 0) {
+        set_page(0);
+        return;
+      }
+    } else if (mouse_buttons == 2) {
+      wait_ticks(6);
+      menu_choice = right_button_choice;
+      set_page(0);
+      return;
+    }
+  }
+}
+
+void close_menu() {
+  mouse_visible(0);
+  move_to(0, 211);
+  put_block(strip_save.data(), strip_width, strip_height);
+
+  set_page(2);
+  erase_page();
+
+  set_page(0);
+  mouse_visible(1);
+}
+
+}  // namespace duvo

@@ -1,0 +1,86 @@
+// Finding the title picture and the menu sheet, and checking them before use.
+#include "shell/picture_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/pcx_file.h"
+
+#ifndef DUVO_INSTALLED_DATA_DIR
+#define DUVO_INSTALLED_DATA_DIR "/usr/local/share/duvo"
+#endif
+
+namespace duvo {
+namespace {
+
+bool is_file(const char* path) {
+  struct stat info;
+  return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Writes dir + "/" + name into path; false when it does not fit.
+bool join_path(const char* dir, std::size_t dir_length, const char* name,
+               char (&path)[picture_path_size]) {
+  int written = std::snprintf(path, sizeof path, "%.*s/%s",
+                              static_cast<int>(dir_length), dir, name);
+  return written > 0 && static_cast<std::size_t>(written) < sizeof path;
+}
+
+}  // namespace
+
+bool find_picture_file(const char* name, char (&path)[picture_path_size]) {
+  if (is_file(name)) {
+    std::snprintf(path, sizeof path, "%s", name);
+    return true;
+  }
+
+  // Beside the built program: the build copies data/ next to it.
+  static char program[picture_path_size];
+  ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+  if (length > 0) {
+    program[length] = '\0';
+    const char* slash = std::strrchr(program, '/');
+    static char data_dir[picture_path_size];
+    if (slash != nullptr &&
+        std::snprintf(data_dir, sizeof data_dir, "%.*s/data",
+                      static_cast<int>(slash - program),
+                      program) < static_cast<int>(sizeof data_dir) &&
+        join_path(data_dir, std::strlen(data_dir), name, path) && is_file(path)) {
+      return true;
+    }
+  }
+
+  const char* installed = DUVO_INSTALLED_DATA_DIR;
+  if (join_path(installed, std::strlen(installed), name, path) && is_file(path)) {
+    return true;
+  }
+
+  std::snprintf(path, sizeof path, "%s", name);
+  return false;
+}
+
+const char* check_picture_file(const char* path, bool menu_sheet) {
+  pcx_header header{};
+  bool complete = false;
+  switch (inspect_pcx(path, &header, &complete)) {
+    case 0:
+      break;
+    case 1:
+      return is_file(path) || access(path, F_OK) == 0 ? "cannot be read" : "not found";
+    default:
+      return "not a PCX picture";
+  }
+  if (!complete) {
+    return "truncated";
+  }
+  if (menu_sheet && (header.xmin != 0 || header.ymin != 0 || header.xmax != 319 ||
+                     header.ymax != 239)) {
+    return "not a 320 x 240 picture at (0, 0)";
+  }
+  return nullptr;
+}
+
+}  // namespace duvo

@@ -1,0 +1,21 @@
+// Finding the title picture and the menu sheet, and checking them before use.
+#pragma once
+
+#include <cstddef>
+
+namespace duvo {
+
+constexpr const char* title_file = "duvo02.chk";
+constexpr const char* sheet_file = "duvo01.chk";
+constexpr std::size_t picture_path_size = 4096;
+
+// Fills path with where the picture file called name is: the bare name when it is in
+// the current directory, else <directory of the program>/data/name, else the
+// installed data directory. A file found nowhere keeps its bare name. Returns
+// whether it was found.
+bool find_picture_file(const char* name, char (&path)[picture_path_size]);
+// Why the picture at path cannot be used, or nullptr when it can. A menu sheet must
+// also be a 320 x 240 picture placed at (0, 0).
+const char* check_picture_file(const char* path, bool menu_sheet);
+
+}  // namespace duvo

@@ -1,0 +1,161 @@
+// The file-name prompt: its edits as one table of keys and the bytes they leave,
+// and the panel it shows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "files/prompt.h"
+#include "shell/globals.h"
+#include "tests/shell/session.h"
+
+namespace duvo {
+namespace {
+
+using namespace duvo::testing;
+
+class Prompt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script::reset();
+    reset_globals();
+    set_video_mode(graphics_mode);
+    set_page(1);
+    draw_fixture_sheet();
+    set_page(0);
+    set_color(28);
+    fill_rect(0, 319, 0, 239);
+    current_color = 7;
+    set_color(7);
+    std::memcpy(title_, "LOAD", 4);
+    std::memcpy(prompt_title, title_, 4);
+  }
+
+  char title_[4] = {};
+};
+
+// 13 bytes of file_name from a text with NULs spelt as '_'.
+std::string field(const char* text) {
+  std::string bytes(13, '\0');
+  for (std::size_t i = 0; i < 13 && text[i] != '\0'; ++i) {
+    bytes[i] = text[i] == '_' ? '\0' : text[i];
+  }
+  return bytes;
+}
+
+TEST_F(Prompt, EditsTheNameInPlace) {
+  struct edit_case {
+    const char* name;
+    const char* before;  // file_name on entry, '_' for NUL
+    std::vector<std::uint8_t> keys;
+    const char* after;
+    bool cancelled;
+    int keys_unread;  // keys after the one that ended the prompt
+  };
+  const std::vector<edit_case> cases = {
+      {"Enter on an empty name does nothing", "", {13, 'A', 13}, "A", false, 0},
+      {"Enter accepts the old name", "PICTURE.PCX", {13, 'X'}, "PICTURE.PCX", false, 1},
+      {"typing overwrites from the start",
+       "PICTURE.PCX",
+       {'C', 'A', 'T', 13},
+       "CATTURE.PCX",
+       false,
+       0},
+      {"Space cuts the name and steps on",
+       "PICTURE.PCX",
+       {'C', 'A', 'T', ' ', 13},
+       "CAT_URE.PCX",
+       false,
+       0},
+      {"Backspace cuts and steps back", "", {'A', 'B', 'C', 8, 13}, "ABC", false, 0},
+      {"Backspaces down to nothing",
+       "",
+       {'A', 'B', 'C', 8, 8, 8, 8, 8, 8, 'Z', 13},
+       "Z",
+       false,
+       0},
+      {"Space at the start empties the name",
+       "PICTURE.PCX",
+       {' ', 13, 8, 'Q', 13},
+       "Q_CTURE.PCX",
+       false,
+       0},
+      {"twelve characters at most",
+       "",
+       {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 'a', 'b', 'c', ' ', 'd', 13},
+       "1234567890ab",
+       false,
+       0},
+      {"Backspace at twelve only steps back",
+       "",
+       {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0', 'a', 'b', 8, 'Z', 13},
+       "1234567890aZ",
+       false,
+       0},
+      {"extended keys are ignored whole",
+       "",
+       {0, 'K', 'A', 0, 'M', 0, 0, 13},
+       "A",
+       false,
+       0},
+      {"bytes outside ! to z are ignored",
+       "",
+       {'{', '|', '}', '~', 127, 200, 255, 3, 9, 31, 'a', ':', '\\', '.', 13},
+       "a:\\.",
+       false,
+       0},
+      {"Escape keeps the edits",
+       "PICTURE.PCX",
+       {'D', 'O', 'G', 27, 'X'},
+       "DOGTURE.PCX",
+       true,
+       1},
+  };
+  for (const edit_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memcpy(file_name, field(c.before).data(), 13);
+    for (std::uint8_t k : c.keys) script::key(k);
+    prompt_cancelled = 0;
+    prompt_file_name();
+    EXPECT_EQ(std::string(file_name, 13), field(c.after));
+    EXPECT_EQ(prompt_cancelled, c.cancelled ? 1 : 0);
+    EXPECT_EQ(script::keys_left(), c.keys_unread);
+    while (script::keys_left() > 0) read_key();
+
+    // The canvas is back, untouched, and the overlay page is clean.
+    EXPECT_EQ(visual_page(), 0);
+    EXPECT_EQ(active_page(), 0);
+    EXPECT_TRUE(page_is_all(0, 28));
+    EXPECT_TRUE(page_is_all(2, 0));
+    EXPECT_EQ(drawing_color(), 7);
+  }
+}
+
+TEST_F(Prompt, PanelShowsTitleAndNameOverTheCanvas) {
+  std::memcpy(file_name, "AB", 3);
+  // The prompt shows its panel while it waits for this key; the next read ends the
+  // script, so the frame kept is the panel before the key.
+  script::key('X');
+  prompt_file_name();
+  EXPECT_EQ(prompt_cancelled, 1);
+  const auto count = [](int minx, int maxx, int miny, int maxy, std::uint8_t color) {
+    int n = 0;
+    for (int y = miny; y <= maxy; ++y) {
+      for (int x = minx; x <= maxx; ++x) n += shown(x, y) == color;
+    }
+    return n;
+  };
+  const std::uint8_t* sheet = page_pixels(1);
+  EXPECT_EQ(shown(4, 2), sheet[106 * screen_width + 8]);  // the panel's border
+  EXPECT_EQ(shown(9, 6), 29);                             // the face
+  EXPECT_EQ(shown(51, 11), 254);                          // the name box
+  EXPECT_EQ(shown(100, 100), 28);                         // the canvas below
+  EXPECT_GT(count(16, 47, 16, 23, 254), 0);               // the title's glyphs
+  EXPECT_GT(count(64, 79, 16, 23, 49), 0);                // A and B
+  EXPECT_EQ(count(80, 167, 16, 23, 49), 0);               // the rest is blank
+  EXPECT_EQ(count(0, 319, 37, 239, 254), 0);
+}
+
+}  // namespace
+}  // namespace duvo

@@ -1,0 +1,161 @@
+// Saves that cannot succeed: the file that was there stays as it was, no temporary
+// file is left behind, and the next prompt shows "not saved...".
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/commands.h"
+#include "platform/kit.h"
+#include "platform/scripted.h"
+#include "shell/globals.h"
+
+namespace duvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string old_contents = "the picture that was there before\n";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> entries(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename());
+  return names;
+}
+
+class save_faults_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/duvo-save-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    old_dir_ = fs::current_path();
+    fs::current_path(dir_);
+
+    reset_globals();
+    script::reset();
+    set_video_mode(graphics_mode);
+    mouse_init();
+    // A canvas that does not pack small: a new colour every few pixels.
+    for (std::int16_t y = 0; y < screen_height; ++y)
+      for (std::int16_t x = 0; x < screen_width; x += 3) {
+        set_color(static_cast<std::int16_t>((x / 3 * 7 + y * 13) % 256));
+        fill_rect(x, static_cast<std::int16_t>(x + 2), y, y);
+      }
+    set_color(current_color);
+    mouse_visible(1);
+    canvas_.assign(page_pixels(0), page_pixels(0) + page_size);
+  }
+  void TearDown() override {
+    set_video_mode(text_mode);
+    script::reset();
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+
+  // Types the name and Enter into the save prompt; a failed save prompts again,
+  // and Escape leaves that second prompt.
+  void save_as(const char* name) {
+    std::memset(file_name, 0, sizeof file_name);
+    script::type(name);
+    script::key(13);
+    script::key(27);
+    save_picture();
+  }
+
+  // What every failed save must leave: the message in the field, the canvas and the
+  // overlay page as they were, and the state a command returns in.
+  void expect_not_saved() {
+    EXPECT_STREQ(file_name, "not saved...");
+    EXPECT_EQ(prompt_cancelled, 1);
+    EXPECT_EQ(script::keys_left(), 0);
+    EXPECT_FALSE(quit_requested());
+    EXPECT_EQ(std::vector<std::uint8_t>(page_pixels(0), page_pixels(0) + page_size),
+              canvas_);
+    int overlay = 0;
+    for (int i = 0; i < page_size; ++i) overlay += page_pixels(2)[i] != 0;
+    EXPECT_EQ(overlay, 0);
+    EXPECT_EQ(active_page(), 0);
+    EXPECT_EQ(visual_page(), 0);
+    EXPECT_TRUE(cursor_shown());
+    EXPECT_EQ(drawing_color(), current_color);
+  }
+
+  fs::path dir_, old_dir_;
+  std::vector<std::uint8_t> canvas_;
+};
+
+TEST_F(save_faults_test, a_directory_that_cannot_be_written) {
+  // Root writes through permission bits, so these are places no one can write:
+  // a directory part that is a plain file, and the kernel's read-only /proc.
+  std::ofstream("plain") << old_contents;
+  for (const char* name : {"plain/a.pcx", "/proc/a.pcx"}) {
+    SCOPED_TRACE(name);
+    save_as(name);
+    expect_not_saved();
+    EXPECT_EQ(entries(dir_), std::set<std::string>{"plain"});
+    EXPECT_EQ(read_file("plain"), old_contents);
+    EXPECT_FALSE(fs::exists("/proc/a.pcx"));
+  }
+}
+
+TEST_F(save_faults_test, a_name_that_is_a_directory) {
+  fs::create_directory("pics");
+  std::ofstream("pics/inside") << old_contents;
+  save_as("pics");
+  expect_not_saved();
+  EXPECT_TRUE(fs::is_directory("pics"));
+  EXPECT_EQ(entries(dir_), std::set<std::string>{"pics"});
+  EXPECT_EQ(entries("pics"), std::set<std::string>{"inside"});
+  EXPECT_EQ(read_file("pics/inside"), old_contents);
+}
+
+TEST_F(save_faults_test, a_disk_that_fills_while_writing_keeps_the_old_file) {
+  std::ofstream("pic.pcx") << old_contents;
+  // A file-size limit well below the picture stands in for a full disk: the write
+  // that crosses it fails with EFBIG (the signal it would raise is ignored).
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 2000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  save_as("pic.pcx");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+
+  expect_not_saved();
+  EXPECT_EQ(entries(dir_), std::set<std::string>{"pic.pcx"});
+  EXPECT_EQ(read_file("pic.pcx"), old_contents);
+}
+
+TEST_F(save_faults_test, a_name_that_exists_is_replaced_whole_and_only_once_written) {
+  std::ofstream("pic.pcx") << old_contents;
+  script::type("pic.pcx");
+  script::key(13);
+  save_picture();
+  EXPECT_EQ(script::keys_left(), 0);
+  EXPECT_STREQ(file_name, "pic.pcx");
+  EXPECT_EQ(entries(dir_), std::set<std::string>{"pic.pcx"});
+  // The new file is the canvas, whole: it reads back pixel for pixel.
+  erase_page();
+  ASSERT_EQ(show_pcx("pic.pcx", 1), 0);
+  EXPECT_EQ(std::vector<std::uint8_t>(page_pixels(0), page_pixels(0) + page_size),
+            canvas_);
+}
+
+}  // namespace
+}  // namespace duvo

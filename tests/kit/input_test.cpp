@@ -1,0 +1,240 @@
+// The kit's input side on the scripted device: pacing, ticks, keys, the close
+// request, and presenting only what changed.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+
+#include "platform/kit.h"
+#include "platform/kit_state.h"
+#include "platform/scripted.h"
+
+namespace duvo {
+namespace {
+
+constexpr double period_us = 1e6 / poll_rate;
+
+class input_test : public testing::Test {
+ protected:
+  void SetUp() override {
+    script::reset();
+    set_video_mode(graphics_mode);
+    ASSERT_GE(mouse_init(), 0);
+  }
+  void TearDown() override { script::reset(); }
+
+  struct poll {
+    std::int16_t x = -1, y = -1, buttons = -1;
+  };
+  static poll take_poll() {
+    poll p;
+    mouse_state(&p.x, &p.y, &p.buttons);
+    return p;
+  }
+};
+
+TEST_F(input_test, sixty_polls_take_one_second_of_the_clock) {
+  script::mouse(5, 6, 1, 61);
+  take_poll();
+  const std::uint64_t start = script::now_us();
+  for (int i = 0; i < 60; ++i) EXPECT_EQ(take_poll().buttons, 1);
+  EXPECT_NEAR(double(script::now_us() - start), 1e6, 1000.0);
+  EXPECT_EQ(script::input_waits(), 0);
+}
+
+TEST_F(input_test, a_late_poll_returns_at_once_and_the_next_is_one_period_on) {
+  script::mouse(5, 6, 1, 3);
+  take_poll();
+  wait_ticks(20);  // a slow frame, far past the next poll's time
+  const std::uint64_t late = script::now_us();
+  take_poll();
+  EXPECT_EQ(script::now_us(), late);
+  take_poll();
+  EXPECT_NEAR(double(script::now_us() - late), period_us, 1.0);
+}
+
+TEST_F(input_test, only_an_idle_repeat_may_wait_for_input) {
+  struct {
+    std::int16_t buttons;
+    long input_waits;
+  } cases[] = {{0, 2}, {4, 2}, {3, 2}, {1, 0}, {2, 0}};
+  for (const auto& c : cases) {
+    script::reset();
+    set_video_mode(graphics_mode);
+    mouse_init();
+    // The first poll moves, the second repeats it, the third and fourth follow
+    // repeats: only those two may wait.
+    script::mouse(30, 40, c.buttons, 4);
+    for (int i = 0; i < 4; ++i) take_poll();
+    EXPECT_EQ(script::input_waits(), c.input_waits) << "mask " << c.buttons;
+  }
+}
+
+TEST_F(input_test, a_poll_reports_the_scripted_state_and_clamps_it) {
+  script::mouse(10, 20, 4);
+  script::mouse(-5, 900, 0);
+  poll p = take_poll();
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.y, 20);
+  EXPECT_EQ(p.buttons, 4);
+  p = take_poll();
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.y, screen_height - 1);
+  EXPECT_EQ(script::polls(), 2);
+  EXPECT_EQ(script::mouse_left(), 0);
+}
+
+TEST_F(input_test, wait_ticks_sleeps_on_the_clock) {
+  wait_ticks(12);
+  EXPECT_NEAR(double(script::now_us()), 12 * 1e6 / 18.2, 1.0);
+  for (std::int16_t n : {0, -1, -32768}) {
+    const std::uint64_t before = script::now_us();
+    wait_ticks(n);
+    EXPECT_EQ(script::now_us(), before) << n;
+  }
+}
+
+TEST_F(input_test, wait_key_discards_waiting_keys_and_takes_the_next) {
+  script::key_waiting('a');
+  script::key_waiting('b');
+  script::key('c');
+  script::key('d');
+  wait_key();
+  EXPECT_EQ(script::keys_left(), 1);
+  EXPECT_EQ(read_key(), 'd');
+  EXPECT_FALSE(quit_requested());
+}
+
+TEST_F(input_test, read_key_passes_every_byte_and_extended_keys_as_two) {
+  // Left arrow and F12 come as 0 then their scan codes.
+  const std::uint8_t keys[] = {'A', 'z', 13, 8, 27, 255, 0, 75, 0, 134};
+  for (std::uint8_t k : keys) script::key(k);
+  for (std::uint8_t k : keys) EXPECT_EQ(read_key(), k);
+  EXPECT_FALSE(quit_requested());
+}
+
+TEST_F(input_test, running_out_of_script_ends_every_wait) {
+  script::mouse(70, 80, 0);
+  take_poll();
+  EXPECT_FALSE(quit_requested());
+  // Polling past the end of the script asks to close.
+  poll p = take_poll();
+  EXPECT_TRUE(quit_requested());
+  EXPECT_EQ(p.buttons, 2);
+  EXPECT_EQ(p.x, 70);
+  EXPECT_EQ(p.y, 80);
+
+  const std::uint64_t before = script::now_us();
+  const long polls = script::polls();
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(take_poll().buttons, 2);
+  EXPECT_EQ(read_key(), 27);
+  wait_key();
+  wait_ticks(100);
+  EXPECT_EQ(script::now_us(), before);
+  EXPECT_EQ(script::polls(), polls);
+  EXPECT_TRUE(quit_requested());
+}
+
+TEST_F(input_test, a_key_read_past_the_script_reads_escape) {
+  script::key('x');
+  EXPECT_EQ(read_key(), 'x');
+  EXPECT_EQ(read_key(), 27);
+  EXPECT_TRUE(quit_requested());
+}
+
+TEST_F(input_test, a_close_request_is_seen_at_the_next_poll_and_read) {
+  script::mouse(1, 2, 1, 10);
+  script::key('k');
+  take_poll();
+  script::request_close();
+  EXPECT_EQ(take_poll().buttons, 2);
+  EXPECT_EQ(read_key(), 27);
+  EXPECT_TRUE(quit_requested());
+}
+
+TEST_F(input_test, signals_request_a_close) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    script::reset();
+    set_video_mode(graphics_mode);
+    script::mouse(1, 2, 1, 10);
+    EXPECT_FALSE(quit_requested());
+    std::raise(sig);
+    EXPECT_TRUE(quit_requested()) << sig;
+    EXPECT_EQ(take_poll().buttons, 2);
+    EXPECT_EQ(script::polls(), 0);
+  }
+}
+
+TEST_F(input_test, reset_clears_the_close_request) {
+  script::request_close();
+  EXPECT_TRUE(quit_requested());
+  script::reset();
+  EXPECT_FALSE(quit_requested());
+  EXPECT_EQ(get_video_mode(), text_mode);
+}
+
+TEST_F(input_test, a_frame_is_presented_only_after_a_change) {
+  script::mouse(0, 0, 0, 20);
+  take_poll();
+  EXPECT_EQ(script::frames(), 1);  // the freshly opened page
+  take_poll();
+  wait_ticks(1);
+  EXPECT_EQ(script::frames(), 1);
+
+  set_color(9);
+  plot_point(3, 4);
+  take_poll();
+  EXPECT_EQ(script::frames(), 2);
+  EXPECT_EQ(script::shown_pixels()[4 * screen_width + 3], 9);
+
+  mouse_visible(1);
+  take_poll();
+  EXPECT_EQ(script::frames(), 3);
+  EXPECT_TRUE(script::shown_cursor());
+
+  std::uint8_t grey[768];
+  for (int i = 0; i < 768; ++i) grey[i] = 40;
+  set_palette(grey);
+  wait_ticks(1);
+  EXPECT_EQ(script::frames(), 4);
+  EXPECT_EQ(script::shown_palette()[767], 40);
+
+  set_visual_page(1);
+  EXPECT_EQ(read_key(), 27);  // the script has no keys, but the read presents first
+  EXPECT_EQ(script::frames(), 5);
+  EXPECT_EQ(script::shown_pixels()[4 * screen_width + 3], 0);
+}
+
+TEST_F(input_test, mouse_visible_is_a_switch) {
+  EXPECT_FALSE(cursor_shown());  // mouse_init hides it
+  struct {
+    std::int16_t on;
+    bool shown;
+    bool presents;
+  } steps[] = {{1, true, true},
+               {1, true, false},
+               {0, false, true},
+               {0, false, false},
+               {1, true, true}};
+  script::mouse(0, 0, 1, 100);
+  take_poll();
+  for (const auto& s : steps) {
+    const long frames = script::frames();
+    mouse_visible(s.on);
+    EXPECT_EQ(cursor_shown(), s.shown);
+    take_poll();
+    EXPECT_EQ(script::frames() - frames, s.presents ? 1 : 0) << s.on;
+  }
+  mouse_release();
+  EXPECT_FALSE(cursor_shown());
+}
+
+TEST_F(input_test, the_pointer_starts_at_the_centre) {
+  // With no script left, the device reports where mouse_init put the pointer.
+  poll p = take_poll();
+  EXPECT_EQ(p.x, 160);
+  EXPECT_EQ(p.y, 120);
+}
+
+}  // namespace
+}  // namespace duvo

@@ -1,0 +1,178 @@
+// Whole-program runs of start-up and the ways out: the first screen, the title key,
+// no mouse, no display, broken picture files, the quit button and a closed window.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "shell/globals.h"
+#include "shell/startup.h"
+#include "tests/shell/session.h"
+
+namespace duvo {
+namespace {
+
+using namespace duvo::testing;
+
+// Every page erased and the starting mode back: what the quit sequence leaves.
+void expect_quit_state() {
+  for (int p = 0; p < page_count; ++p) EXPECT_TRUE(page_is_all(p, 0)) << "page " << p;
+  EXPECT_EQ(get_video_mode(), text_mode);
+}
+
+TEST(Startup, FirstScreenIsBlankCanvasWithMainStrip) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  script::key(' ');
+  // No mouse script: the main menu's first poll asks to close.
+  EXPECT_EQ(run_program(), exit_quit);
+
+  EXPECT_EQ(current_menu, main_menu);
+  EXPECT_EQ(current_color, 1);
+  EXPECT_EQ(brush_radius, 10);
+  EXPECT_EQ(spray_density, 20);
+  for (int y = 0; y < screen_height; ++y) {
+    if (y >= 201 && y <= 211) continue;
+    for (int x = 0; x < screen_width; ++x) ASSERT_EQ(shown(x, y), 28) << x << "," << y;
+  }
+  EXPECT_TRUE(strip_shown_over(sheet, main_menu, 28));
+  EXPECT_TRUE(script::shown_cursor());
+  // The sheet's palette is the palette of the whole run.
+  const auto rgb = fixture_palette();
+  EXPECT_EQ(std::memcmp(script::shown_palette(), rgb.data(), rgb.size()), 0);
+  expect_quit_state();
+}
+
+TEST(Startup, TitleEndsOnlyOnAKeyPressedAfterThePause) {
+  picture_dir dir;
+  struct title_case {
+    const char* name;
+    bool key_after;
+    std::int16_t menu_reached;
+  };
+  for (const title_case& c : {title_case{"early key alone", false, 0},
+                              title_case{"early key then a key", true, main_menu}}) {
+    SCOPED_TRACE(c.name);
+    script::reset();
+    script::key_waiting('a');
+    if (c.key_after) script::key('b');
+    EXPECT_EQ(run_program(), exit_quit);
+    // Without a key after the pause the close arrives in the title, so no menu opens.
+    EXPECT_EQ(current_menu, c.menu_reached);
+    EXPECT_EQ(script::keys_left(), 0);
+  }
+}
+
+TEST(Startup, NoMouseRestoresTheModeAndSaysSo) {
+  picture_dir dir;
+  script::reset();
+  script::set_mouse_present(false);
+  script::key(' ');
+  ::testing::internal::CaptureStdout();
+  const int status = run_program();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Mouse not detected!\n");
+  EXPECT_EQ(status, exit_no_mouse);
+  EXPECT_EQ(get_video_mode(), text_mode);
+  // This path erases no page: the canvas is still colour 28.
+  EXPECT_TRUE(page_is_all(0, 28));
+  EXPECT_EQ(current_menu, 0);
+}
+
+TEST(Startup, NoDisplayEndsWithAMessage) {
+  picture_dir dir;
+  script::reset();
+  script::set_display_present(false);
+  ::testing::internal::CaptureStderr();
+  const int status = run_program();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, exit_no_display);
+  EXPECT_NE(err.find("display"), std::string::npos) << err;
+  EXPECT_EQ(get_video_mode(), text_mode);
+}
+
+// Each broken picture file stops start-up with one line naming the file and why.
+TEST(Startup, BrokenPictureFilesAreReported) {
+  struct broken_case {
+    const char* name;
+    const char* file;
+    void (*spoil)(const char* file);
+    const char* reason;
+  };
+  const broken_case cases[] = {
+      {"missing sheet", "duvo01.chk", [](const char* f) { std::filesystem::remove(f); },
+       "not found"},
+      {"missing title", "duvo02.chk", [](const char* f) { std::filesystem::remove(f); },
+       "not found"},
+      {"title is text", "duvo02.chk",
+       [](const char* f) { std::ofstream(f) << "a picture, honestly\n"; },
+       "not a PCX picture"},
+      {"sheet cut short", "duvo01.chk",
+       [](const char* f) { std::filesystem::resize_file(f, 600); }, "truncated"},
+      {"sheet of the wrong size", "duvo01.chk",
+       [](const char* f) {
+         script::reset();
+         set_video_mode(graphics_mode);
+         make_pcx(0, 159, 0, 239, f);
+         set_video_mode(text_mode);
+       },
+       "not a 320 x 240 picture at (0, 0)"},
+  };
+  for (const broken_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    picture_dir dir;
+    c.spoil(c.file);
+    script::reset();
+    script::key(' ');
+    ::testing::internal::CaptureStderr();
+    const int status = run_program();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, exit_bad_picture);
+    EXPECT_EQ(err, std::string("duvo: ") + c.file + ": " + c.reason + "\n");
+    EXPECT_EQ(get_video_mode(), text_mode);
+    // Nothing waited for the title key.
+    EXPECT_EQ(script::keys_left(), 1);
+  }
+}
+
+TEST(Startup, QuitButtonErasesEveryPageAndRestoresTheMode) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  script::key(' ');
+  go_to(sheet, file_menu);
+  click(sheet, file_menu, 42);
+  // Never taken: the program has ended.
+  script::mouse(10, 10, 0);
+  EXPECT_EQ(run_program(), exit_quit);
+  EXPECT_EQ(menu_choice, 42);
+  EXPECT_EQ(script::mouse_left(), 1);
+  expect_quit_state();
+}
+
+// A close request wherever the user is unwinds to the menu tree and quits cleanly.
+TEST(Startup, CloseRequestEndsFromAnyState) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  struct close_case {
+    const char* name;
+    std::int16_t menu;
+    int code;
+  };
+  for (const close_case& c : {close_case{"in the main menu", main_menu, 0},
+                              close_case{"in a brush", tool_menu_6, 39},
+                              close_case{"in the picker", main_menu, 79},
+                              close_case{"in the load prompt", file_menu, 39}}) {
+    SCOPED_TRACE(c.name);
+    script::reset();
+    script::key(' ');
+    go_to(sheet, c.menu);
+    if (c.code != 0) click(sheet, c.menu, c.code);
+    EXPECT_EQ(run_program(), exit_quit);
+    EXPECT_EQ(current_menu, c.menu);
+    expect_quit_state();
+  }
+}
+
+}  // namespace
+}  // namespace duvo

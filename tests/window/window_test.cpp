@@ -1,0 +1,231 @@
+// The real SDL window, under a display: opening, presenting, the pointer mapping,
+// keys, the ways to close, and failing cleanly without a display.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "platform/kit.h"
+#include "platform/kit_input.h"
+#include "platform/window_layout.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace duvo {
+namespace {
+
+// The display's libraries keep a little memory from setting up until the process
+// ends (the kit itself allocates nothing), so opening and closing the display is
+// left out of the leak check.
+void open_display() {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler quiet;
+#endif
+  set_video_mode(graphics_mode);
+}
+
+void close_display() {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler quiet;
+#endif
+  kit::reset_session();
+}
+
+class window_test : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    close_display();
+    open_display();
+    ASSERT_FALSE(display_failed());
+    for (Uint32 id = 1; id < 64 && window == nullptr; ++id) {
+      window = SDL_GetWindowFromID(id);
+    }
+    ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override { close_display(); }
+
+  // Lets the window system deliver what the test asked of it.
+  static void settle() {
+    for (int i = 0; i < 3; ++i) wait_ticks(1);
+  }
+
+  SDL_Window* window = nullptr;
+};
+
+TEST_F(window_test, opens_titled_resizable_at_a_whole_scale) {
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "duvo");
+  EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w % screen_width, 0);
+  EXPECT_EQ(w / screen_width, h / screen_height);
+  EXPECT_EQ(h % screen_height, 0);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  EXPECT_EQ(mouse_init(), 3);
+
+  {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler quiet;
+#endif
+    set_video_mode(text_mode);
+  }
+  EXPECT_EQ(SDL_GetWindowFromID(SDL_GetWindowID(window)), nullptr);
+  window = nullptr;
+}
+
+TEST_F(window_test, shows_the_page_letterboxed_in_the_palette) {
+  SDL_SetWindowSize(window, 1000, 500);
+  settle();
+  std::uint8_t rgb[768] = {};
+  rgb[3 * 7] = 63;      // entry 7: full red
+  rgb[3 * 7 + 2] = 21;  // and blue 21, shown as 85
+  set_palette(rgb);
+  set_color(7);
+  fill_rect(0, 319, 0, 239);
+  mouse_init();  // the cursor stays hidden, so every page pixel shows
+  settle();
+
+  SDL_Renderer* renderer = SDL_GetRenderer(window);
+  ASSERT_NE(renderer, nullptr);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer, &ow, &oh);
+  const page_layout l = fit_page(ow, oh);
+  // Draw once more so the back buffer holds the frame, then read it.
+  set_visual_page(1);
+  set_visual_page(0);
+  wait_ticks(1);
+  auto pixel_at = [&](int x, int y) {
+    std::uint32_t p = 0;
+    SDL_Rect r = {x, y, 1, 1};
+    SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4);
+    return p & 0xffffffu;
+  };
+  if (pixel_at(l.x + 5, l.y + 5) == 0) GTEST_SKIP() << "renderer cannot be read back";
+  EXPECT_EQ(pixel_at(l.x, l.y), 0xff0055u);
+  EXPECT_EQ(pixel_at(l.x + 320 * l.scale - 1, l.y + 240 * l.scale - 1), 0xff0055u);
+  // The bars are black.
+  if (l.x > 0) {
+    EXPECT_EQ(pixel_at(l.x - 1, oh / 2), 0u);
+  }
+  if (l.y > 0) {
+    EXPECT_EQ(pixel_at(ow / 2, l.y - 1), 0u);
+  }
+}
+
+TEST_F(window_test, the_pointer_maps_through_the_scale_and_offset) {
+  SDL_SetWindowSize(window, 1000, 500);
+  settle();
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  const page_layout l = fit_page(ww, wh);
+  struct {
+    int x, y;
+  } points[] = {{10, 20}, {0, 0}, {319, 239}, {160, 120}};
+  for (const auto& p : points) {
+    int wx = 0, wy = 0;
+    page_to_window(l, p.x, p.y, &wx, &wy);
+    SDL_WarpMouseInWindow(window, wx, wy);
+    settle();
+    std::int16_t x = -1, y = -1, b = -1;
+    mouse_state(&x, &y, &b);
+    EXPECT_EQ(x, p.x);
+    EXPECT_EQ(y, p.y);
+    EXPECT_EQ(b, 0);
+  }
+  // Off the page, in a bar, the pointer stays on the page's edge.
+  SDL_WarpMouseInWindow(window, 1, wh - 1);
+  settle();
+  std::int16_t x = -1, y = -1, b = -1;
+  mouse_state(&x, &y, &b);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 239);
+}
+
+void push_key(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+  SDL_Event e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
+  e.key.windowID = 0;
+  SDL_PushEvent(&e);
+}
+
+void push_text(const char* text) {
+  SDL_Event e = {};
+  e.type = SDL_TEXTINPUT;
+  SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+  SDL_PushEvent(&e);
+}
+
+TEST_F(window_test, keys_reach_the_program_once_each) {
+  push_key(SDLK_a);  // a printable key comes from its text alone
+  push_text("a");
+  push_key(SDLK_LEFT);
+  push_key(SDLK_F11);  // full screen: kept from the program
+  push_key(SDLK_F11);
+  push_text("B\xc3\xa9~");  // the accented letter is not ASCII
+  push_key(SDLK_KP_ENTER);
+  push_key(SDLK_ESCAPE);
+  const int expected[] = {'a', 0, 75, 'B', '~', 13, 27};
+  for (int k : expected) EXPECT_EQ(read_key(), k);
+  EXPECT_FALSE(quit_requested());
+}
+
+TEST_F(window_test, a_full_key_buffer_drops_new_keys) {
+  for (int i = 0; i < 100; ++i) push_text(i < 64 ? "x" : "y");
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(read_key(), 'x') << i;
+  push_text("z");
+  EXPECT_EQ(read_key(), 'z');
+}
+
+TEST_F(window_test, closing_the_window_ends_every_wait) {
+  SDL_Event e = {};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  std::int16_t x = 0, y = 0, b = 0;
+  mouse_state(&x, &y, &b);
+  EXPECT_EQ(b, 2);
+  EXPECT_TRUE(quit_requested());
+  EXPECT_EQ(read_key(), 27);
+  wait_key();
+  wait_ticks(30000);  // would be half an hour
+}
+
+TEST_F(window_test, a_signal_is_heard_with_the_window_open) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    close_display();
+    open_display();
+    std::raise(sig);
+    EXPECT_TRUE(quit_requested()) << sig;
+    EXPECT_EQ(read_key(), 27);
+  }
+}
+
+TEST(window_device, no_display_fails_cleanly) {
+  close_display();
+  const char* old = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
+  open_display();
+  EXPECT_TRUE(display_failed());
+  EXPECT_LT(mouse_init(), 0);
+  set_color(3);
+  plot_point(5, 5);
+  EXPECT_EQ(read_pixel(5, 5), 3);
+  wait_ticks(1);
+  set_video_mode(text_mode);
+  if (old != nullptr) {
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_VIDEODRIVER");
+  }
+  close_display();
+}
+
+}  // namespace
+}  // namespace duvo
