@@ -4,13 +4,21 @@
 
 #include <array>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 #include "platform/device.h"
 #include "platform/kit.h"
 #include "platform/window_keys.h"
 #include "platform/window_layout.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// The display's libraries keep a little memory from setting up until the process
+// ends; the kit allocates nothing, so their setup is left out of the leak check.
+#define DUVO_OUTSIDE_LEAK_CHECK __lsan::ScopedDisabler outside_leak_check
+#else
+#define DUVO_OUTSIDE_LEAK_CHECK
+#endif
 
 namespace duvo {
 
@@ -44,6 +52,9 @@ SDL_Texture* texture = nullptr;
 bool close_requested = false;
 // Some input arrived since the pointer was last read: a wait for input ends.
 bool input_seen = false;
+// Buttons pressed since the last poll: a click quicker than a poll period still
+// reaches the program, as the button held for that one poll.
+std::uint32_t pressed_since_poll = 0;
 bool cursor_on = false;
 
 // The last page presented, converted to colours, and the same with the cursor.
@@ -170,6 +181,9 @@ bool handle(const SDL_Event& e) {
       input_seen = true;
       return cursor_on;
     case SDL_MOUSEBUTTONDOWN:
+      pressed_since_poll |= SDL_BUTTON(e.button.button);
+      input_seen = true;
+      return false;
     case SDL_MOUSEBUTTONUP:
       input_seen = true;
       return false;
@@ -199,6 +213,8 @@ void pump() {
 
 bool device_open() {
   if (window != nullptr) return true;
+  DUVO_OUTSIDE_LEAK_CHECK;
+  pressed_since_poll = 0;
   // The kit catches SIGINT and SIGTERM itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -235,6 +251,7 @@ bool device_open() {
 }
 
 void device_close() {
+  DUVO_OUTSIDE_LEAK_CHECK;
   if (texture != nullptr) SDL_DestroyTexture(texture);
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   if (window != nullptr) SDL_DestroyWindow(window);
@@ -270,6 +287,8 @@ void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   pump();
   std::uint32_t state = 0;
   pointer_now(x, y, &state);
+  state |= pressed_since_poll;
+  pressed_since_poll = 0;
   *buttons = static_cast<std::int16_t>(((state & SDL_BUTTON_LMASK) ? 1 : 0) |
                                        ((state & SDL_BUTTON_RMASK) ? 2 : 0) |
                                        ((state & SDL_BUTTON_MMASK) ? 4 : 0));

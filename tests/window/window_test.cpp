@@ -6,48 +6,28 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/kit.h"
 #include "platform/kit_input.h"
 #include "platform/window_layout.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace duvo {
 namespace {
-
-// The display's libraries keep a little memory from setting up until the process
-// ends (the kit itself allocates nothing), so opening and closing the display is
-// left out of the leak check.
-void open_display() {
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan::ScopedDisabler quiet;
-#endif
-  set_video_mode(graphics_mode);
-}
-
-void close_display() {
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan::ScopedDisabler quiet;
-#endif
-  kit::reset_session();
-}
 
 class window_test : public testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    close_display();
-    open_display();
+    kit::reset_session();
+    set_video_mode(graphics_mode);
     ASSERT_FALSE(display_failed());
     for (Uint32 id = 1; id < 64 && window == nullptr; ++id) {
       window = SDL_GetWindowFromID(id);
     }
     ASSERT_NE(window, nullptr);
   }
-  void TearDown() override { close_display(); }
+  void TearDown() override { kit::reset_session(); }
 
   // Lets the window system deliver what the test asked of it.
   static void settle() {
@@ -68,12 +48,7 @@ TEST_F(window_test, opens_titled_resizable_at_a_whole_scale) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
   EXPECT_EQ(mouse_init(), 3);
 
-  {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler quiet;
-#endif
-    set_video_mode(text_mode);
-  }
+  set_video_mode(text_mode);
   EXPECT_EQ(SDL_GetWindowFromID(SDL_GetWindowID(window)), nullptr);
   window = nullptr;
 }
@@ -123,27 +98,27 @@ TEST_F(window_test, the_pointer_maps_through_the_scale_and_offset) {
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window, &ww, &wh);
   const page_layout l = fit_page(ww, wh);
-  struct {
-    int x, y;
-  } points[] = {{10, 20}, {0, 0}, {319, 239}, {160, 120}};
-  for (const auto& p : points) {
-    int wx = 0, wy = 0;
-    page_to_window(l, p.x, p.y, &wx, &wy);
-    SDL_WarpMouseInWindow(window, wx, wy);
-    settle();
+  // The pointer is shared with the other window tests running beside this one, and
+  // their windows may open over ours: raise ours and try again a few times.
+  auto poll_at = [&](int wx, int wy, int want_x, int want_y) {
     std::int16_t x = -1, y = -1, b = -1;
-    mouse_state(&x, &y, &b);
-    EXPECT_EQ(x, p.x);
-    EXPECT_EQ(y, p.y);
+    for (int attempt = 0; attempt < 5 && (x != want_x || y != want_y); ++attempt) {
+      SDL_RaiseWindow(window);
+      SDL_WarpMouseInWindow(window, wx, wy);
+      settle();
+      mouse_state(&x, &y, &b);
+    }
+    EXPECT_EQ(x, want_x) << "window " << wx << "," << wy;
+    EXPECT_EQ(y, want_y) << "window " << wx << "," << wy;
     EXPECT_EQ(b, 0);
+  };
+  for (auto [px, py] : {std::pair{10, 20}, {0, 0}, {319, 239}, {160, 120}}) {
+    int wx = 0, wy = 0;
+    page_to_window(l, px, py, &wx, &wy);
+    poll_at(wx, wy, px, py);
   }
-  // Off the page, in a bar, the pointer stays on the page's edge.
-  SDL_WarpMouseInWindow(window, 1, wh - 1);
-  settle();
-  std::int16_t x = -1, y = -1, b = -1;
-  mouse_state(&x, &y, &b);
-  EXPECT_EQ(x, 0);
-  EXPECT_EQ(y, 239);
+  // In a bar, off the page, the pointer stays on the page's edge.
+  poll_at(1, wh - 1, 0, 239);
 }
 
 void push_key(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
@@ -183,6 +158,21 @@ TEST_F(window_test, a_full_key_buffer_drops_new_keys) {
   EXPECT_EQ(read_key(), 'z');
 }
 
+TEST_F(window_test, a_click_between_two_polls_is_seen_once) {
+  std::int16_t x = 0, y = 0, b = -1;
+  mouse_state(&x, &y, &b);
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e = {};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&e);
+  }
+  mouse_state(&x, &y, &b);
+  EXPECT_EQ(b, 1);  // pressed and released before the poll: held for this one
+  mouse_state(&x, &y, &b);
+  EXPECT_EQ(b, 0);
+}
+
 TEST_F(window_test, closing_the_window_ends_every_wait) {
   SDL_Event e = {};
   e.type = SDL_QUIT;
@@ -198,8 +188,8 @@ TEST_F(window_test, closing_the_window_ends_every_wait) {
 
 TEST_F(window_test, a_signal_is_heard_with_the_window_open) {
   for (int sig : {SIGINT, SIGTERM}) {
-    close_display();
-    open_display();
+    kit::reset_session();
+    set_video_mode(graphics_mode);
     std::raise(sig);
     EXPECT_TRUE(quit_requested()) << sig;
     EXPECT_EQ(read_key(), 27);
@@ -207,11 +197,11 @@ TEST_F(window_test, a_signal_is_heard_with_the_window_open) {
 }
 
 TEST(window_device, no_display_fails_cleanly) {
-  close_display();
+  kit::reset_session();
   const char* old = std::getenv("SDL_VIDEODRIVER");
   const std::string saved = old != nullptr ? old : "";
   setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
-  open_display();
+  set_video_mode(graphics_mode);
   EXPECT_TRUE(display_failed());
   EXPECT_LT(mouse_init(), 0);
   set_color(3);
@@ -224,7 +214,7 @@ TEST(window_device, no_display_fails_cleanly) {
   } else {
     unsetenv("SDL_VIDEODRIVER");
   }
-  close_display();
+  kit::reset_session();
 }
 
 }  // namespace
