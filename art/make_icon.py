@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws duvo's 64 x 64 desktop icon, data/duvo.png, in the menu sheet's colours:
-a small canvas with a spray, a stamp and a freehand stroke over a menu strip.
+"""Draws duvo's 64 x 64 desktop icon, data/duvo.png, after the title picture: its
+night-sky colours behind a spray, a stamp and a rainbow stroke over a menu strip.
 
     python3 art/make_icon.py [data-dir]
 """
@@ -14,8 +14,8 @@ from PIL import Image, ImageDraw
 
 SIZE = 64
 # Colour indices of the program's palette (art/palette.h).
-CANVAS, PAINT, BORDER, STRIP, BUTTON = 28, 1, 12, 7, 5
-SPRAY, STAMP, RIM = 96 + 8 * 11 + 3, 96 + 8 * 0 + 3, 91
+BORDER, STRIP, BUTTON, BUBBLE_HUES = 12, 7, 5, 32
+SPRAY, STAMP, RIM = 254, 96 + 8 * 2 + 3, 91
 
 
 def main():
@@ -27,10 +27,18 @@ def main():
     def rgb(index):
         return tuple(palette[3 * index:3 * index + 3]) + (255,)
 
+    title = Image.open(os.path.join(data, "duvo02.chk")).convert("RGB")
     icon = Image.new("RGBA", (SIZE, SIZE), (0, 0, 0, 0))
+    # The title's sky, top to bottom, squeezed into the icon's height.
+    sky = Image.new("RGBA", (SIZE, SIZE))
+    for y in range(SIZE):
+        colour = title.getpixel((4, y * (title.height - 1) // (SIZE - 1)))
+        sky.paste(colour + (255,), (0, y, SIZE, y + 1))
+    mask = Image.new("L", (SIZE, SIZE), 0)
+    ImageDraw.Draw(mask).rounded_rectangle((1, 1, 62, 62), radius=9, fill=255)
+    icon.paste(sky, (0, 0), mask)
     draw = ImageDraw.Draw(icon)
-    draw.rounded_rectangle((1, 1, 62, 62), radius=9, fill=rgb(CANVAS), outline=rgb(BORDER),
-                           width=2)
+    draw.rounded_rectangle((1, 1, 62, 62), radius=9, outline=rgb(BORDER), width=2)
     # The menu strip along the bottom, with three buttons.
     draw.rectangle((3, 48, 60, 57), fill=rgb(STRIP))
     for x in (7, 25, 43):
@@ -42,8 +50,10 @@ def main():
         draw.point((int(20 + r * math.cos(a)), int(20 + r * 0.9 * math.sin(a))), fill=rgb(SPRAY))
     # A stamp with a rim, and a freehand stroke across.
     draw.ellipse((34, 10, 54, 30), fill=rgb(STAMP), outline=rgb(RIM), width=2)
-    stroke = [(8 + t, 40 - 9 * math.sin(t / 7.0)) for t in range(0, 49, 2)]
-    draw.line(stroke, fill=rgb(PAINT), width=3, joint="curve")
+    for t in range(0, 47):
+        x, y = 8 + t, 40 - 9 * math.sin(t / 7.0)
+        hue = BUBBLE_HUES + t * 15 // 47
+        draw.ellipse((x - 2, y - 2, x + 2, y + 2), fill=rgb(hue))
     icon.save(os.path.join(data, "duvo.png"), optimize=True)
 
 

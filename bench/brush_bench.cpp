@@ -70,10 +70,22 @@ void run_brush(benchmark::State& state, void (*brush)(), pointer how,
       steps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The floor under every step: a poll and a present with nothing drawn (the freehand
-// line with a still pointer draws nothing).
+// The floors under every step. A poll alone, with nothing to present (the freehand
+// line with a still pointer draws nothing):
 void BM_poll_only(benchmark::State& s) { run_brush(s, freehand_line, pointer::still); }
 BENCHMARK(BM_poll_only);
+
+// A step that draws nothing: the cursor hidden and shown, so the next poll presents.
+void empty_steps() {
+  for (;;) {
+    mouse_state(&mouse_x, &mouse_y, &mouse_buttons);
+    if (mouse_buttons == 2) return;
+    mouse_visible(0);
+    mouse_visible(1);
+  }
+}
+void BM_empty_step(benchmark::State& s) { run_brush(s, empty_steps, pointer::still); }
+BENCHMARK(BM_empty_step);
 
 void BM_freehand_line(benchmark::State& s) { run_brush(s, freehand_line, pointer::moving); }
 void BM_disc_stamp(benchmark::State& s) { run_brush(s, disc_stamp, pointer::still, 15); }

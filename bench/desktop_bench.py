@@ -350,7 +350,10 @@ def run_once(prog, ctx, shots_dir=None):
         result["mapped_ms"] = 1000 * (mapped - t0)
         result["ready_ms"] = 1000 * (ready - t0)
         result["window"] = list(win)
-        wait_quiet(p.pid)
+        # A second at least: duvo's title pauses before it waits for its key, and a
+        # key typed in that pause is thrown away.
+        time.sleep(1.0)
+        wait_quiet(p.pid, limit=5)
         # Every program gets the same key once its first screen is up: it ends duvo's
         # title (duvo then waits in its main menu) and GrafX2's opening splash.
         xdotool(display, "key", "space")

@@ -26,7 +26,9 @@ export DISPLAY="$display"
 echo "== tests, plain build"
 ctest --test-dir build --output-on-failure -j"$jobs"
 echo "== tests, sanitizer build"
+# Leaks inside the window system's libraries are theirs, not ours: tests/lsan.supp.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 if [ -f scripts/fuzz.sh ]; then
   echo "== fuzzing the PCX reader"

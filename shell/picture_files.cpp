@@ -37,18 +37,22 @@ bool find_picture_file(const char* name, char (&path)[picture_path_size]) {
     return true;
   }
 
-  // Beside the built program: the build copies data/ next to it.
+  // Beside the built program (the build copies data/ next to it), then where an
+  // install under any prefix puts them: <prefix>/bin/duvo reads <prefix>/share/duvo/.
   static char program[picture_path_size];
   ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+  const char* slash = nullptr;
   if (length > 0) {
     program[length] = '\0';
-    const char* slash = std::strrchr(program, '/');
-    static char data_dir[picture_path_size];
+    slash = std::strrchr(program, '/');
+  }
+  static constexpr const char* beside_program[] = {"data", "../share/duvo"};
+  for (const char* relative : beside_program) {
+    static char dir[picture_path_size];
     if (slash != nullptr &&
-        std::snprintf(data_dir, sizeof data_dir, "%.*s/data",
-                      static_cast<int>(slash - program),
-                      program) < static_cast<int>(sizeof data_dir) &&
-        join_path(data_dir, std::strlen(data_dir), name, path) && is_file(path)) {
+        std::snprintf(dir, sizeof dir, "%.*s/%s", static_cast<int>(slash - program),
+                      program, relative) < static_cast<int>(sizeof dir) &&
+        join_path(dir, std::strlen(dir), name, path) && is_file(path)) {
       return true;
     }
   }

@@ -26,6 +26,7 @@ import traceback
 
 from PIL import Image
 
+sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pcx  # noqa: E402
 import xsession  # noqa: E402
@@ -47,6 +48,10 @@ RING_PREVIOUS = {v: k for k, v in RING_NEXT.items()}
 # The arrow cursor is 16 x 16 from the pointer; a pixel more each way for safety.
 CURSOR_BOX = (-1, 17)
 SETTLE = 8  # seconds the screen gets to reach an expected state
+# The menu's waits, 4 ticks before it reads the mouse and 6 after a click, with a
+# margin for the time a frame takes to reach the screen.
+MENU_WAIT = 4 / 18.2 + 0.1
+CLICK_WAIT = 6 / 18.2
 
 
 class Failure(Exception):
@@ -158,6 +163,7 @@ class Run:
         self.pointer = (160, 120)  # where the kit starts it
         self.canvas = [self.sheet.rgb[CANVAS_COLOR]] * (PAGE_W * PAGE_H)
         self.menu = None
+        self.ready = 0.0  # when the open menu will read the mouse
 
     def close(self):
         self.app.__exit__(None, None, None)
@@ -170,8 +176,10 @@ class Run:
         return path
 
     # --- what the screen should show --------------------------------------------
-    def expected(self, menu=None):
-        screen = list(self.canvas)
+    def expected(self, menu=None, canvas=True):
+        """The screen: the canvas as modelled (or anything, when not canvas) with the
+        strip of the menu laid over it."""
+        screen = list(self.canvas) if canvas else [None] * (PAGE_W * PAGE_H)
         if menu is not None:
             strip = self.sheet.strip(menu)
             for k in range(11):
@@ -195,8 +203,12 @@ class Run:
             raise Failure(f"{what}: screen differs, e.g. (x, y, seen, wanted) {last[1][:3]}")
         return last[0]
 
-    def wait_menu(self, menu, what):
-        self.wait_screen(self.expected(menu), f"{what}: menu {menu}")
+    def wait_menu(self, menu, what, canvas=True, fresh=True):
+        """Waits for a menu to show. fresh: it was not on the screen just before, so
+        its 4-tick wait began when it showed; otherwise the press's own pacing holds."""
+        self.wait_screen(self.expected(menu, canvas), f"{what}: menu {menu}")
+        if fresh:
+            self.ready = time.monotonic() + MENU_WAIT
         self.menu = menu
 
     # --- input --------------------------------------------------------------------
@@ -204,9 +216,13 @@ class Run:
         self.app.click(x, y, button)
         self.pointer = (x, y)
 
-    def press(self, code, then_menu=None):
+    def press(self, code, then_menu=None, fresh=True):
         """Clicks a button of the open menu (RIGHT: the right button) and, when
         then_menu is given, waits for that menu to be shown."""
+        # The menu reads the mouse only after its 4-tick wait: a click before that
+        # would be lost, as a person's would.
+        time.sleep(max(0.0, self.ready - time.monotonic()))
+        self.ready = time.monotonic() + CLICK_WAIT + MENU_WAIT + 0.2
         if code == RIGHT:
             x, y = self.pointer
             self.click(x, y, 3)
@@ -215,7 +231,7 @@ class Run:
             check(code in buttons, f"menu {self.menu} has no button {code}")
             self.click(*buttons[code])
         if then_menu is not None:
-            self.wait_menu(then_menu, f"after button {code} of menu {self.menu}")
+            self.wait_menu(then_menu, f"after button {code} of menu {self.menu}", fresh=fresh)
 
     def park(self):
         """Puts the pointer below the strip, where the canvas is known."""
@@ -235,20 +251,22 @@ class Run:
     # --- start ---------------------------------------------------------------------
     def title_and_key(self, early_key=False):
         self.app.wait_window("duvo")
+        shown = time.monotonic()
+        if early_key:
+            # The window opens before the pictures load and the 12-tick pause: a key
+            # now is discarded, and the title stays.
+            self.app.key("a")
+            early_key = time.monotonic() - shown < 0.3
         check(self.app.scale == 2 and (self.app.width, self.app.height) == (640, 480),
               f"window {self.app.width} x {self.app.height} on a 1024 x 768 desktop, "
               "not the page at scale 2")
         title = [self.sheet.rgb[c] for c in self.sheet.title] if self.sheet.title else None
         if title:
             self.wait_screen(title, "title in the menu sheet's palette", ignore=[])
-        seen = time.monotonic()
         self.shot("title")
-        if early_key and title and time.monotonic() - seen < 0.25:
-            # Within the 12-tick pause: the key is discarded and the title stays.
-            self.app.key("a")
-            time.sleep(1.0)
+        time.sleep(1.0)
+        if early_key and title:
             check(not mismatches(self.app.page(), title), "a key during the pause ended the title")
-        time.sleep(0.8)
         self.app.key("space")
         self.wait_menu(MAIN, "after the key at the title")
         self.shot("main-menu")
@@ -264,7 +282,8 @@ class Run:
 # --- the session ---------------------------------------------------------------------
 
 def walk_menus(run):
-    run.press(RIGHT, MAIN)  # the right button in the main menu: the main menu again
+    # The right button in the main menu: the main menu again, nothing else changed.
+    run.press(RIGHT, MAIN, fresh=False)
     run.press(47, 4)
     for names, ring in (("next", RING_NEXT), ("previous", RING_PREVIOUS)):
         start = run.menu
@@ -343,7 +362,8 @@ def paint_with_every_tool(run, cc):
     run.press(47, 4)
     for n, (menu, code, colours) in enumerate(tool_table(cc)):
         while run.menu != menu:
-            run.press(NEXT, RING_NEXT[run.menu])
+            run.press(NEXT)
+            run.wait_menu(RING_NEXT[run.menu], "walking to the next tool menu", canvas=False)
         cx, cy = 32 + 64 * (n % 5), 18 + 37 * (n // 5)
         before = run.app.page()
         pointer_before = run.pointer
@@ -354,7 +374,7 @@ def paint_with_every_tool(run, cc):
         run.pointer = path[-1]
         time.sleep(0.1)
         run.click(*path[-1], button=3)
-        run.wait_menu(menu, f"after a stroke with button {code} of menu {menu}")
+        run.wait_menu(menu, f"after a stroke with button {code} of menu {menu}", canvas=False)
         after = run.app.page()
         ignore = cursor_boxes([pointer_before, run.pointer])
         b, a = before.load(), after.load()

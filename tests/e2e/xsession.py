@@ -13,6 +13,7 @@ Small on purpose; the whole API:
       .drag(points)            left button held along page pixels, then released
       .key(*names), .type(s)   keyboard input to the window
       .grab()                  the window as a PIL RGB image
+      .output()                what the program printed so far
       .page()                  the page as a 320 x 240 RGB image (one sample per
                                page pixel, from the middle of its scaled square)
       .request_close()         WM_DELETE_WINDOW, as a window manager's close button
@@ -203,7 +204,17 @@ class App:
     def type(self, text):
         self._xdo("type", "--window", self.window, "--delay", 40, text)
 
+    def output(self):
+        """What the program has written to its standard output and error so far."""
+        self.log.flush()
+        with open(self.log.name) as f:
+            return f.read()
+
     def grab(self):
+        # A window that is gone would leave import waiting.
+        if self.proc.poll() is not None:
+            raise RuntimeError(f"program ended with status {self.proc.returncode}: "
+                               f"{self.output().strip()!r}")
         png = subprocess.run(["import", "-window", str(self.window), "png:-"],
                              env=self.server.env, capture_output=True, timeout=20,
                              check=True).stdout

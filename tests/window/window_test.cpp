@@ -54,6 +54,20 @@ TEST_F(window_test, opens_titled_resizable_at_a_whole_scale) {
 }
 
 TEST_F(window_test, shows_the_page_letterboxed_in_the_palette) {
+  // Reading back what a hardware renderer presented is undefined (its back buffer
+  // may hold anything after a present), so this test draws through SDL's software
+  // renderer, whose back buffer is the window itself. The layout and the colours are
+  // the device's own, the same for every renderer.
+  kit::reset_session();
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  set_video_mode(graphics_mode);
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
+  ASSERT_FALSE(display_failed());
+  window = nullptr;
+  for (Uint32 id = 1; id < 64 && window == nullptr; ++id) {
+    window = SDL_GetWindowFromID(id);
+  }
+  ASSERT_NE(window, nullptr);
   SDL_SetWindowSize(window, 1000, 500);
   settle();
   std::uint8_t rgb[768] = {};

@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""Writes the results of bench/run.sh into bench/README.md, between the two marker
+lines: the machine, the command, and one table for each benchmark, with the targets
+and whether duvo meets them. Everything else in the README is left as it is."""
+import argparse
+import datetime
+import json
+import os
+import platform
+
+BEGIN = "<!-- results begin: written by bench/report.py -->"
+END = "<!-- results end -->"
+PEERS = ("GrafX2", "Tux Paint", "mtPaint")
+
+
+def machine():
+    model, mem_kib = "unknown", 0
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemTotal:"):
+                mem_kib = int(line.split()[1])
+    return f"{os.cpu_count()} cores ({model}), {mem_kib / 1024 / 1024:.1f} GiB memory, " \
+           f"Linux {platform.release()}"
+
+
+def google_medians(path):
+    with open(path) as f:
+        doc = json.load(f)
+    out = {}
+    for b in doc["benchmarks"]:
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        out[b["run_name"] if "run_name" in b else b["name"]] = b
+    return out, doc.get("context", {})
+
+
+def yes(ok):
+    return "met" if ok else "**missed**"
+
+
+def fmt(v, digits=1):
+    return "n/a" if v is None else f"{v:.{digits}f}"
+
+
+def pcx_table(g, pillow):
+    rows = ["| picture | operation | duvo MB/s | Pillow MB/s | memcpy MB/s | duvo / Pillow "
+            "| duvo / memcpy | target: 3 x Pillow |", "|---|---|---|---|---|---|---|---|"]
+    misses = []
+    cases = [("320x240", "decode", "BM_pcx_decode_320x240", "BM_memcpy/320"),
+             ("320x240", "encode", "BM_pcx_encode_320x240", "BM_memcpy/320"),
+             ("4096x4096", "decode (no stores, see below)",
+              "BM_pcx_decode_4096x4096_no_stores", "BM_memcpy/4096"),
+             ("4096x4096", "encode", "BM_pcx_encode_4096x4096", "BM_memcpy/4096")]
+    for size, op, name, copy in cases:
+        duvo = g[name]["bytes_per_second"] / 1e6
+        mem = g[copy]["bytes_per_second"] / 1e6
+        pil = pillow[size]["decode_mb_s" if op.startswith("decode") else "encode_mb_s"]
+        ok = duvo >= 3 * pil
+        if not ok:
+            misses.append(f"PCX {op.split()[0]} {size}: {duvo / pil:.1f} x Pillow")
+        rows.append(f"| {size} | {op} | {duvo:.0f} | {pil:.0f} | {mem:.0f} | "
+                    f"{duvo / pil:.2f} | {duvo / mem:.3f} | {yes(ok)} |")
+    same = all(g[n]["picture_crc"] == pillow[s]["picture_crc"]
+               for s, n in (("320x240", "BM_pcx_encode_320x240"),
+                            ("4096x4096", "BM_pcx_encode_4096x4096")))
+    sizes = (f"Encoded sizes: 320x240 duvo {g['BM_pcx_encode_320x240']['file_bytes']:.0f} "
+             f"bytes, Pillow {pillow['320x240']['file_bytes']} bytes; 4096x4096 duvo "
+             f"{g['BM_pcx_encode_4096x4096']['file_bytes']:.0f} bytes, Pillow "
+             f"{pillow['4096x4096']['file_bytes']} bytes. Both sides coded the same "
+             f"pictures (CRC-32 of the pixels {'equal' if same else '**DIFFERENT**'}).")
+    return rows, sizes, misses
+
+
+def brush_table(g):
+    names = ["freehand_line", "disc_stamp", "capsule_stamp", "dot_grid_stamp",
+             "shaded_ball_stamp", "radial_spray_drips", "radial_spray_wide",
+             "trail_spray", "confetti_spray", "speckle_spray", "blend_spray",
+             "bubble_brush", "color_bubble_brush", "rimmed_bubble_brush", "fuzz_brush",
+             "block_brush"]
+    moving = {"freehand_line", "capsule_stamp", "trail_spray"}
+    floor = g["BM_empty_step"]["step"] * 1e6
+    rows = ["| brush | pointer | µs a step | µs over an empty step | steps a second |",
+            "|---|---|---|---|---|"]
+    rows.append(f"| (a poll alone, nothing drawn or presented) | still | "
+                f"{g['BM_poll_only']['step'] * 1e6:.3f} | | |")
+    rows.append(f"| (an empty step: hide, show, poll, present) | still | {floor:.2f} | 0 | "
+                f"{1 / g['BM_empty_step']['step']:.0f} |")
+    for n in names:
+        s = g[f"BM_{n}"]["step"]
+        rows.append(f"| `{n.replace('_drips', '').replace('_wide', '')}`"
+                    f"{' (12, 22, drips)' if n.endswith('drips') else ''}"
+                    f"{' (35, 35)' if n.endswith('wide') else ''} | "
+                    f"{'moving' if n in moving else 'still'} | {s * 1e6:.2f} | "
+                    f"{s * 1e6 - floor:.2f} | {1 / s:.0f} |")
+    return rows
+
+
+def poll_table(d):
+    rows = ["| renderer | pointer | polls a second | CPU, % of one core |", "|---|---|---|---|"]
+    for key, r in d.get("poll_rate", {}).items():
+        path, state = key.split(", ")
+        rows.append(f"| {path} | {state} | {fmt(r.get('polls_per_s'))} | "
+                    f"{fmt(r.get('cpu_percent'), 2)} |")
+    return rows
+
+
+def desktop_tables(d):
+    med = d["medians"]
+    rows = ["| program | renderer | runs | ready, ms | window mapped, ms | idle, % core | "
+            "drag, % core | peak memory, MiB |", "|---|---|---|---|---|---|---|---|"]
+    for m in med:
+        err = f" ({'; '.join(m['errors'])})" if m["errors"] else ""
+        rows.append(f"| {m['program']} | {m['path']} | {m['good_runs']}{err} | "
+                    f"{fmt(m['ready_ms'], 0)} | {fmt(m['mapped_ms'], 0)} | "
+                    f"{fmt(m['idle_percent'], 2)} | {fmt(m['drag_percent'], 1)} | "
+                    f"{fmt(m['peak_mib'], 1)} |")
+
+    def get(name, path):
+        for m in med:
+            if m["program"] == name and m["path"] == path:
+                return m
+        return None
+
+    targets = ["| target | renderer | duvo | best peer (same renderer) | duvo / best peer "
+               "| target met | better than every peer |", "|---|---|---|---|---|---|---|"]
+    misses = []
+    limits = {"idle_percent": ("waiting in a menu under 0.1 % of a core",
+                               {"default renderer": 0.1, "software": 0.1}),
+              "drag_percent": ("a drag under 2 % (software), 5 % (default)",
+                               {"default renderer": 5.0, "software": 2.0}),
+              "ready_ms": ("the title on screen within 60 ms",
+                           {"default renderer": 60.0, "software": 60.0}),
+              "peak_mib": ("peak memory under 12 MiB (software)",
+                           {"default renderer": None, "software": 12.0})}
+    for key, (label, by_path) in limits.items():
+        for path, limit in by_path.items():
+            duvo = get("duvo", path)
+            if duvo is None or duvo[key] is None:
+                continue
+            peers = [get(p, path) or get(p, "GTK") for p in PEERS]
+            peers = [p for p in peers if p and p[key] is not None]
+            best = min(peers, key=lambda p: p[key]) if peers else None
+            met = limit is None or duvo[key] < limit
+            better = all(duvo[key] < p[key] for p in peers)
+            ratio = f"{duvo[key] / best[key]:.2f}" if best and best[key] else "n/a"
+            if not met or not better:
+                misses.append(f"{label.split(' under')[0].split(' within')[0]} ({path})")
+            targets.append(f"| {label} | {path} | {duvo[key]:.{2 if key == 'idle_percent' else 1}f} "
+                           f"| {best['program'] + ' ' + format(best[key], '.2f') if best else 'n/a'} "
+                           f"| {ratio} | {'—' if limit is None else yes(met)} | {yes(better)} |")
+    return rows, targets, misses
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--results", required=True)
+    ap.add_argument("--readme", required=True)
+    ap.add_argument("--command", required=True)
+    args = ap.parse_args()
+    g, context = google_medians(os.path.join(args.results, "google.json"))
+    with open(os.path.join(args.results, "pillow.json")) as f:
+        pillow = json.load(f)
+    with open(os.path.join(args.results, "desktop.json")) as f:
+        desk = json.load(f)
+    pcx_rows, pcx_sizes, pcx_misses = pcx_table(g, pillow)
+    desk_rows, target_rows, desk_misses = desktop_tables(desk)
+    lines = [BEGIN, "",
+             f"Made by `{args.command}` on {datetime.date.today().isoformat()}: "
+             f"{machine()}; Xvfb screen {desk['screen']}; Pillow {pillow['pillow']}; "
+             f"Google Benchmark library build type "
+             f"{context.get('library_build_type', 'unknown')}. Medians: Google "
+             f"Benchmark over 3 repetitions, Pillow over 5 rounds, the windows over "
+             f"{max(m['good_runs'] for m in desk['medians'])} runs of each program.", "",
+             "### Targets", ""] + target_rows + [""]
+    lines += ["Misses: " + ("; ".join(pcx_misses + desk_misses) or "none") + ". Their "
+              "causes are under *Why duvo misses* below.", "",
+              "### Real windows under Xvfb", ""] + desk_rows + [""]
+    lines += ["### Polls a second (duvo_poll_rate, 5 s after a settling second)", ""]
+    lines += poll_table(desk) + [""]
+    lines += ["### PCX codec, MB of pixels a second", ""] + pcx_rows + ["", pcx_sizes, ""]
+    lines += ["### One step of each brush (scripted device, 1000 steps a run)", ""]
+    lines += brush_table(g) + ["", END]
+    with open(args.readme) as f:
+        text = f.read()
+    if BEGIN in text and END in text:
+        head, rest = text.split(BEGIN, 1)
+        tail = rest.split(END, 1)[1]
+        text = head + "\n".join(lines) + tail
+    else:
+        text = text.rstrip("\n") + "\n\n" + "\n".join(lines) + "\n"
+    with open(args.readme, "w") as f:
+        f.write(text)
+    print("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs every benchmark and writes the results into bench/README.md: the PCX codec
+# beside Pillow and a memory copy, each brush's step, the kit's polls a second, and
+# duvo beside GrafX2, Tux Paint and mtPaint in real windows under Xvfb.
+# Usage: bash bench/run.sh [runs of each desktop program, default 3]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${1:-3}"
+
+bash scripts/deps.sh
+# The peers measured beside duvo, and what drives and watches their windows.
+packages=(grafx2 tuxpaint mtpaint python3-pil xvfb xauth xdotool x11-utils imagemagick)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update
+  $sudo apt-get install -y "${missing[@]}"
+fi
+
+build=build-bench
+out="$build/bench-results"
+mkdir -p "$out"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUVO_BENCH=ON
+cmake --build "$build" --target duvo duvo_bench duvo_poll_rate -j"$(nproc)"
+
+# Debian's python3 has Pillow; another python3 first on PATH may not.
+python=/usr/bin/python3
+
+echo "== Google Benchmark: PCX codec, brushes"
+"$build/bench/duvo_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$out/google.json" --benchmark_out_format=json
+echo "== Pillow's PCX codec"
+"$python" bench/pillow_pcx.py | tee "$out/pillow.json"
+echo "== real windows under Xvfb ($runs runs each)"
+"$python" bench/desktop_bench.py --duvo "$build/duvo" \
+  --poll-rate "$build/bench/duvo_poll_rate" --runs "$runs" \
+  --out "$out/desktop.json" --shots "$out/shots" >/dev/null
+echo "== writing bench/README.md"
+"$python" bench/report.py --results "$out" --readme bench/README.md \
+  --command "bash bench/run.sh${1:+ $1}"
