@@ -424,6 +424,8 @@ def median(values):
 
 
 def main():
+    # Ended from outside, the runs' own clean-up still stops their Xvfb and program.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--duvo", required=True, help="the duvo executable")
     ap.add_argument("--poll-rate", help="the duvo_poll_rate executable")
@@ -433,6 +435,12 @@ def main():
     ap.add_argument("--shots", help="a folder for one screenshot per program")
     ap.add_argument("--out", help="where to write the JSON")
     args = ap.parse_args()
+    # Each program runs in a folder of its own, so every path given must be absolute.
+    args.duvo = os.path.abspath(args.duvo)
+    if args.poll_rate:
+        args.poll_rate = os.path.abspath(args.poll_rate)
+    if args.sheet:
+        args.sheet = os.path.abspath(args.sheet)
     sheet = args.sheet or os.path.join(os.path.dirname(args.duvo), "data", "duvo01.chk")
     ctx = {"sheet": sheet}
     if args.shots:

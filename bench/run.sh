@@ -22,7 +22,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y "${missing[@]}"
 fi
 
-build=build-bench
+build="$PWD/build-bench"
 out="$build/bench-results"
 mkdir -p "$out"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUVO_BENCH=ON
