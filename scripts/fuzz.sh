@@ -22,7 +22,10 @@ status=0
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build-fuzz/tests/fuzz/pcx_reader_fuzz "$work" \
   -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=20000 \
-  -artifact_prefix="$artifacts/" -print_final_stats=1 || status=$?
+  -artifact_prefix="$artifacts/" -print_final_stats=1 >build-fuzz/fuzz.log 2>&1 ||
+  status=$?
+# The run's progress lines stay in build-fuzz/fuzz.log; its end tells the story.
+tail -n 25 build-fuzz/fuzz.log
 if [ "$status" -ne 0 ] || [ -n "$(ls -A "$artifacts")" ]; then
   echo "fuzz: the PCX reader failed (status $status); inputs kept in $artifacts:" >&2
   ls -l "$artifacts" >&2

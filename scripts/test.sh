@@ -23,14 +23,20 @@ for _ in $(seq 50); do
 done
 export DISPLAY="$display"
 
+# Each ctest run's summary is kept for the closing line.
+summaries="$(mktemp)"
+trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$summaries"' EXIT
+
 echo "== tests, plain build"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs" | tee -a "$summaries"
 echo "== tests, sanitizer build"
 # Leaks inside the window system's libraries are theirs, not ours: tests/lsan.supp.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
-  ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
-if [ -f scripts/fuzz.sh ]; then
-  echo "== fuzzing the PCX reader"
-  bash scripts/fuzz.sh
-fi
+  ctest --test-dir build-sanitize --output-on-failure -j"$jobs" | tee -a "$summaries"
+echo "== fuzzing the PCX reader"
+bash scripts/fuzz.sh
+
+# One closing line for both runs: "N passed, N failed".
+awk '/tests failed out of/ { failed += $4; total += $NF }
+     END { printf "tests: %d passed, %d failed\n", total - failed, failed }' "$summaries"
