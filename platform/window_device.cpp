@@ -2,8 +2,10 @@
 // draws the kit's arrow cursor, and feeds the kit the pointer and the keys.
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/device.h"
@@ -47,8 +49,6 @@ constexpr std::array<const char*, cursor_size> arrow = {
 constexpr std::uint32_t black = 0xff000000u, white = 0xffffffffu;
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
 bool close_requested = false;
 // Some input arrived since the pointer was last read: a wait for input ends.
 bool input_seen = false;
@@ -57,9 +57,30 @@ bool input_seen = false;
 std::uint32_t pressed_since_poll = 0;
 bool cursor_on = false;
 
-// The last page presented, converted to colours, and the same with the cursor.
-std::array<std::uint32_t, page_size> frame;
-std::array<std::uint32_t, page_size> composed;
+// What the window shows: the last page presented and its palette as colours. The
+// page is drawn straight into the window's own surface, scaled, and only the parts
+// that changed are sent to the window system, so a stroke costs little.
+std::array<std::uint8_t, page_size> shown;
+std::array<std::uint8_t, 768> shown_palette;
+std::array<std::uint32_t, 256> colors;  // ARGB8888
+
+// A rectangle of page pixels, bounds inclusive.
+struct page_rect {
+  int x0, y0, x1, y1;
+};
+// Where the cursor was last drawn, if it was.
+bool cursor_drawn = false;
+int cursor_drawn_x = 0, cursor_drawn_y = 0;
+// The whole window is to be drawn again (after opening, a resize, an expose, a new
+// palette); else only the page's changed rectangle and the cursor's old and new
+// places.
+bool repaint_due = true;
+bool change_due = false;
+page_rect change = {0, 0, 0, 0};
+
+// One scaled row of the page, ready for the window's surface.
+constexpr int widest_row = 16384;
+std::array<std::uint32_t, widest_row> scaled_row;
 
 // Key bytes not yet read. When it is full a new key is dropped, never an old one.
 constexpr int key_capacity = 64;
@@ -72,19 +93,20 @@ void push_keys(const std::uint8_t* bytes, int n) {
   for (int i = 0; i < n; ++i) keys[(key_head + key_count++) % key_capacity] = bytes[i];
 }
 
-page_layout output_layout() {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer, &w, &h);
-  return fit_page(w, h);
+// The window's size in pixels, which differs from its size in points on
+// high-density screens.
+void output_size(int* w, int* h) {
+  *w = 1;
+  *h = 1;
+  SDL_GetWindowSizeInPixels(window, w, h);
 }
 
-// The pointer in page pixels. Window coordinates are scaled to the renderer's
-// output first, which differs from the window's size on high-density screens.
+// The pointer in page pixels. Window coordinates are scaled to pixels first.
 void pointer_now(std::int16_t* x, std::int16_t* y, std::uint32_t* state) {
   int wx = 0, wy = 0, ww = 1, wh = 1, ow = 1, oh = 1;
   *state = SDL_GetMouseState(&wx, &wy);
   SDL_GetWindowSize(window, &ww, &wh);
-  SDL_GetRendererOutputSize(renderer, &ow, &oh);
+  output_size(&ow, &oh);
   if (ww > 0 && wh > 0) {
     wx = wx * ow / ww;
     wy = wy * oh / wh;
@@ -92,36 +114,110 @@ void pointer_now(std::int16_t* x, std::int16_t* y, std::uint32_t* state) {
   window_to_page(fit_page(ow, oh), wx, wy, x, y);
 }
 
-void draw_cursor(int px, int py) {
-  for (int r = 0; r < cursor_size; ++r) {
-    for (int c = 0; c < cursor_size; ++c) {
-      const char cell = arrow[r][c];
-      const int x = px + c, y = py + r;
-      if (cell == ' ' || x >= screen_width || y >= screen_height) continue;
-      composed[y * screen_width + x] = cell == 'X' ? black : white;
-    }
+// Columns x0..x1 of page row y as colours, with the cursor over them where drawn.
+void compose_row(int y, int x0, int x1, std::uint32_t* out) {
+  const std::uint8_t* row = shown.data() + y * screen_width;
+  for (int x = x0; x <= x1; ++x) out[x - x0] = colors[row[x]];
+  const int r = y - cursor_drawn_y;
+  if (!cursor_drawn || r < 0 || r >= cursor_size) return;
+  for (int c = 0; c < cursor_size; ++c) {
+    const char cell = arrow[r][c];
+    const int x = cursor_drawn_x + c;
+    if (cell == ' ' || x < x0 || x > x1) continue;
+    out[x - x0] = cell == 'X' ? black : white;
   }
 }
 
-// Puts the last frame on the screen, with the cursor where the pointer is now.
-void render() {
-  if (renderer == nullptr) return;
-  composed = frame;
-  if (cursor_on) {
-    std::int16_t x = 0, y = 0;
-    std::uint32_t state = 0;
-    pointer_now(&x, &y, &state);
-    draw_cursor(x, y);
+// Draws page rectangle r into the surface at its scale, and gives the part of the
+// window it covers; false when none of it is in the window.
+bool draw_rect(SDL_Surface* surface, const page_layout& l, page_rect r,
+               SDL_Rect* covered) {
+  r.x0 = std::max(r.x0, 0);
+  r.y0 = std::max(r.y0, 0);
+  r.x1 = std::min(r.x1, screen_width - 1);
+  r.y1 = std::min(r.y1, screen_height - 1);
+  // The window's columns for the rectangle, cut to the window and to the row buffer.
+  const int left = std::max(l.x + r.x0 * l.scale, 0);
+  const int right =
+      std::min({l.x + (r.x1 + 1) * l.scale, surface->w, left + widest_row});
+  const int top = std::max(l.y + r.y0 * l.scale, 0);
+  const int bottom = std::min(l.y + (r.y1 + 1) * l.scale, surface->h);
+  if (r.x0 > r.x1 || r.y0 > r.y1 || left >= right || top >= bottom) return false;
+
+  static std::array<std::uint32_t, screen_width> row;
+  const bool direct = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                      surface->format->format == SDL_PIXELFORMAT_RGB888;
+  for (int y = r.y0; y <= r.y1; ++y) {
+    const int wy0 = std::max(l.y + y * l.scale, top);
+    const int wy1 = std::min(l.y + (y + 1) * l.scale, bottom);
+    if (wy0 >= wy1) continue;
+    compose_row(y, r.x0, r.x1, row.data());
+    for (int wx = left; wx < right; ++wx) {
+      scaled_row[wx - left] = row[(wx - l.x) / l.scale - r.x0];
+    }
+    for (int wy = wy0; wy < wy1; ++wy) {
+      auto* line = static_cast<std::uint8_t*>(surface->pixels) + wy * surface->pitch +
+                   left * surface->format->BytesPerPixel;
+      if (direct) {
+        std::memcpy(line, scaled_row.data(), (right - left) * sizeof(std::uint32_t));
+      } else {
+        SDL_ConvertPixels(right - left, 1, SDL_PIXELFORMAT_ARGB8888, scaled_row.data(),
+                          widest_row * 4, surface->format->format, line,
+                          surface->pitch);
+      }
+    }
   }
-  SDL_UpdateTexture(texture, nullptr, composed.data(),
-                    screen_width * static_cast<int>(sizeof(std::uint32_t)));
-  const page_layout layout = output_layout();
-  const SDL_Rect target = {layout.x, layout.y, screen_width * layout.scale,
-                           screen_height * layout.scale};
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, &target);
-  SDL_RenderPresent(renderer);
+  *covered = {left, top, right - left, bottom - top};
+  return true;
+}
+
+page_rect cursor_rect(int x, int y) {
+  return {x, y, x + cursor_size - 1, y + cursor_size - 1};
+}
+
+// Brings the window up to date: the page where it changed, and the cursor where the
+// pointer is now.
+void render() {
+  if (window == nullptr) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (surface == nullptr) return;
+  const page_layout l = fit_page(surface->w, surface->h);
+
+  std::int16_t px = 0, py = 0;
+  std::uint32_t state = 0;
+  pointer_now(&px, &py, &state);
+  const bool was_drawn = cursor_drawn;
+  const int old_x = cursor_drawn_x, old_y = cursor_drawn_y;
+  cursor_drawn = cursor_on;
+  cursor_drawn_x = px;
+  cursor_drawn_y = py;
+  const bool cursor_changed =
+      was_drawn != cursor_drawn || (cursor_drawn && (old_x != px || old_y != py));
+  if (!repaint_due && !change_due && !cursor_changed) return;
+
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  std::array<SDL_Rect, 3> rects;
+  int n = 0;
+  if (repaint_due) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    draw_rect(surface, l, {0, 0, screen_width - 1, screen_height - 1}, &rects[0]);
+    rects[0] = {0, 0, surface->w, surface->h};
+    n = 1;
+  } else {
+    if (change_due && draw_rect(surface, l, change, &rects[n])) ++n;
+    if (was_drawn && cursor_changed &&
+        draw_rect(surface, l, cursor_rect(old_x, old_y), &rects[n])) {
+      ++n;
+    }
+    if (cursor_drawn && cursor_changed &&
+        draw_rect(surface, l, cursor_rect(px, py), &rects[n])) {
+      ++n;
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (n > 0) SDL_UpdateWindowSurfaceRects(window, rects.data(), n);
+  repaint_due = false;
+  change_due = false;
 }
 
 void toggle_full_screen() {
@@ -169,6 +265,7 @@ bool handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
+          repaint_due = true;
           return true;
         case SDL_WINDOWEVENT_LEAVE:
         case SDL_WINDOWEVENT_ENTER:
@@ -217,6 +314,10 @@ bool device_open() {
   pressed_since_poll = 0;
   // The kit catches SIGINT and SIGTERM itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's own surface, without a trial of OpenGL first: the page is drawn
+  // into it by hand, so a hardware path would add start-up time and memory and save
+  // nothing. The variable SDL_FRAMEBUFFER_ACCELERATION still overrides this.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     SDL_Quit();
     return false;
@@ -229,13 +330,7 @@ bool device_open() {
   window = SDL_CreateWindow("duvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             screen_width * scale, screen_height * scale,
                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window != nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer != nullptr) {
-    texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                          SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height);
-  }
-  if (texture == nullptr) {
+  if (window == nullptr || SDL_GetWindowSurface(window) == nullptr) {
     device_close();
     return false;
   }
@@ -245,18 +340,19 @@ bool device_open() {
   input_seen = false;
   cursor_on = false;
   key_head = key_count = 0;
-  frame.fill(black);
+  shown.fill(0);
+  shown_palette.fill(0);
+  colors.fill(black);
+  cursor_drawn = false;
+  change_due = false;
+  repaint_due = true;
   render();
   return true;
 }
 
 void device_close() {
   DUVO_OUTSIDE_LEAK_CHECK;
-  if (texture != nullptr) SDL_DestroyTexture(texture);
-  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   if (window != nullptr) SDL_DestroyWindow(window);
-  texture = nullptr;
-  renderer = nullptr;
   window = nullptr;
   // SDL serves only the display, so all of it goes.
   SDL_Quit();
@@ -266,14 +362,35 @@ bool device_has_mouse() { return window != nullptr; }
 
 void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
                     bool cursor_shown) {
-  std::array<std::uint32_t, 256> colors;
-  for (int i = 0; i < 256; ++i) {
-    const std::uint32_t r = (palette[3 * i] & 63u) * 255 / 63;
-    const std::uint32_t g = (palette[3 * i + 1] & 63u) * 255 / 63;
-    const std::uint32_t b = (palette[3 * i + 2] & 63u) * 255 / 63;
-    colors[i] = 0xff000000u | r << 16 | g << 8 | b;
+  if (std::memcmp(shown_palette.data(), palette, shown_palette.size()) != 0) {
+    std::memcpy(shown_palette.data(), palette, shown_palette.size());
+    for (int i = 0; i < 256; ++i) {
+      const std::uint32_t r = (palette[3 * i] & 63u) * 255 / 63;
+      const std::uint32_t g = (palette[3 * i + 1] & 63u) * 255 / 63;
+      const std::uint32_t b = (palette[3 * i + 2] & 63u) * 255 / 63;
+      colors[i] = 0xff000000u | r << 16 | g << 8 | b;
+    }
+    repaint_due = true;
   }
-  for (int i = 0; i < page_size; ++i) frame[i] = colors[pixels[i]];
+  // The rectangle around every pixel that differs from what the window shows.
+  page_rect box = {screen_width, screen_height, -1, -1};
+  for (int y = 0; y < screen_height; ++y) {
+    const std::uint8_t* now = pixels + y * screen_width;
+    std::uint8_t* was = shown.data() + y * screen_width;
+    if (std::memcmp(now, was, screen_width) == 0) continue;
+    int first = 0, last = screen_width - 1;
+    while (now[first] == was[first]) ++first;
+    while (now[last] == was[last]) --last;
+    box = {std::min(box.x0, first), std::min(box.y0, y), std::max(box.x1, last), y};
+    std::memcpy(was, now, screen_width);
+  }
+  if (box.x1 >= 0) {
+    change = change_due
+                 ? page_rect{std::min(change.x0, box.x0), std::min(change.y0, box.y0),
+                             std::max(change.x1, box.x1), std::max(change.y1, box.y1)}
+                 : box;
+    change_due = true;
+  }
   cursor_on = cursor_shown;
   render();
 }
@@ -301,7 +418,7 @@ void device_place_pointer(std::int16_t x, std::int16_t y) {
     return;
   }
   int ow = 1, oh = 1, ww = 1, wh = 1, wx = 0, wy = 0;
-  SDL_GetRendererOutputSize(renderer, &ow, &oh);
+  output_size(&ow, &oh);
   SDL_GetWindowSize(window, &ww, &wh);
   page_to_window(fit_page(ow, oh), x, y, &wx, &wy);
   if (ow > 0 && oh > 0) SDL_WarpMouseInWindow(window, wx * ww / ow, wy * wh / oh);

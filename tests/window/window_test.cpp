@@ -54,20 +54,6 @@ TEST_F(window_test, opens_titled_resizable_at_a_whole_scale) {
 }
 
 TEST_F(window_test, shows_the_page_letterboxed_in_the_palette) {
-  // Reading back what a hardware renderer presented is undefined (its back buffer
-  // may hold anything after a present), so this test draws through SDL's software
-  // renderer, whose back buffer is the window itself. The layout and the colours are
-  // the device's own, the same for every renderer.
-  kit::reset_session();
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  set_video_mode(graphics_mode);
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
-  ASSERT_FALSE(display_failed());
-  window = nullptr;
-  for (Uint32 id = 1; id < 64 && window == nullptr; ++id) {
-    window = SDL_GetWindowFromID(id);
-  }
-  ASSERT_NE(window, nullptr);
   SDL_SetWindowSize(window, 1000, 500);
   settle();
   std::uint8_t rgb[768] = {};
@@ -76,34 +62,43 @@ TEST_F(window_test, shows_the_page_letterboxed_in_the_palette) {
   set_palette(rgb);
   set_color(7);
   fill_rect(0, 319, 0, 239);
-  mouse_init();  // the cursor stays hidden, so every page pixel shows
+  set_color(0);
+  plot_point(319, 239);  // the last pixel stays black, at the bottom-right corner
+  mouse_init();          // the cursor stays hidden, so every page pixel shows
   settle();
 
-  SDL_Renderer* renderer = SDL_GetRenderer(window);
-  ASSERT_NE(renderer, nullptr);
-  int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(renderer, &ow, &oh);
-  const page_layout l = fit_page(ow, oh);
-  // Draw once more so the back buffer holds the frame, then read it.
-  set_visual_page(1);
-  set_visual_page(0);
-  wait_ticks(1);
+  // The device draws into the window's own surface: read what it drew there.
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  ASSERT_NE(surface, nullptr);
+  const page_layout l = fit_page(surface->w, surface->h);
+  ASSERT_EQ(l.scale, 2);  // 1000 x 500 holds 640 x 480
   auto pixel_at = [&](int x, int y) {
     std::uint32_t p = 0;
-    SDL_Rect r = {x, y, 1, 1};
-    SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_ARGB8888, &p, 4);
+    SDL_LockSurface(surface);
+    const auto* line =
+        static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+    SDL_ConvertPixels(1, 1, surface->format->format,
+                      line + x * surface->format->BytesPerPixel, surface->pitch,
+                      SDL_PIXELFORMAT_ARGB8888, &p, 4);
+    SDL_UnlockSurface(surface);
     return p & 0xffffffu;
   };
-  if (pixel_at(l.x + 5, l.y + 5) == 0) GTEST_SKIP() << "renderer cannot be read back";
   EXPECT_EQ(pixel_at(l.x, l.y), 0xff0055u);
-  EXPECT_EQ(pixel_at(l.x + 320 * l.scale - 1, l.y + 240 * l.scale - 1), 0xff0055u);
+  EXPECT_EQ(pixel_at(l.x + 320 * l.scale - 3, l.y + 240 * l.scale - 1), 0xff0055u);
+  EXPECT_EQ(pixel_at(l.x + 320 * l.scale - 1, l.y + 240 * l.scale - 1), 0u);
+  EXPECT_EQ(pixel_at(l.x + 320 * l.scale - 2, l.y + 240 * l.scale - 2), 0u);
   // The bars are black.
-  if (l.x > 0) {
-    EXPECT_EQ(pixel_at(l.x - 1, oh / 2), 0u);
-  }
-  if (l.y > 0) {
-    EXPECT_EQ(pixel_at(ow / 2, l.y - 1), 0u);
-  }
+  EXPECT_EQ(pixel_at(l.x - 1, surface->h / 2), 0u);
+  EXPECT_EQ(pixel_at(0, 0), 0u);
+
+  // A later change is drawn where it happened, and only there.
+  set_color(0);
+  plot_point(100, 50);
+  settle();
+  surface = SDL_GetWindowSurface(window);
+  EXPECT_EQ(pixel_at(l.x + 100 * l.scale + 1, l.y + 50 * l.scale + 1), 0u);
+  EXPECT_EQ(pixel_at(l.x + 101 * l.scale, l.y + 50 * l.scale), 0xff0055u);
+  EXPECT_EQ(pixel_at(l.x + 100 * l.scale, l.y + 49 * l.scale + 1), 0xff0055u);
 }
 
 TEST_F(window_test, the_pointer_maps_through_the_scale_and_offset) {
