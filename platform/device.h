@@ -30,5 +30,7 @@ std::uint64_t device_now_us();
 void device_wait(std::uint64_t until_us, bool input_wakes);
 // True once the user closed the window (or the script ran out).
 bool device_close_requested();
+// Ends the current or next device_wait early. Safe to call from a signal handler.
+void device_wake_from_signal();
 
 }  // namespace duvo

@@ -14,7 +14,10 @@ volatile std::sig_atomic_t signal_seen = 0;
 // Once a close is seen it holds for the rest of the run.
 bool quit_seen = false;
 
-void note_signal(int) { signal_seen = 1; }
+void note_signal(int) {
+  signal_seen = 1;
+  device_wake_from_signal();
+}
 
 void catch_one(int sig) {
   struct sigaction action = {};

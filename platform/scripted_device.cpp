@@ -125,6 +125,9 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
 
 bool device_close_requested() { return close_requested; }
 
+// The virtual clock never sleeps, so there is nothing to wake.
+void device_wake_from_signal() {}
+
 namespace script {
 
 void reset() {

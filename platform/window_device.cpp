@@ -1,6 +1,10 @@
 // The window device: an SDL2 window that shows the page scaled and letterboxed,
 // draws the kit's arrow cursor, and feeds the kit the pointer and the keys.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -49,6 +53,11 @@ constexpr std::array<const char*, cursor_size> arrow = {
 constexpr std::uint32_t black = 0xff000000u, white = 0xffffffffu;
 
 SDL_Window* window = nullptr;
+// The X display under the window, when there is one: waits poll its connection
+// themselves, beside the signal pipe, so a signal ends a wait at once.
+Display* x_display = nullptr;
+// Written by the signal handler, read by waits. Made once, kept for the run.
+int signal_pipe[2] = {-1, -1};
 bool close_requested = false;
 // Some input arrived since the pointer was last read: a wait for input ends.
 bool input_seen = false;
@@ -306,6 +315,17 @@ void pump() {
   if (redraw) render();
 }
 
+// SDL falls back to drivers that show nothing when it cannot reach a display; a
+// window nobody can see is no display at all, unless they were asked for by name.
+bool shows_a_window() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  const bool invisible =
+      SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return !invisible || (asked != nullptr && SDL_strcasecmp(asked, driver) == 0);
+}
+
 }  // namespace
 
 bool device_open() {
@@ -318,7 +338,28 @@ bool device_open() {
   // into it by hand, so a hardware path would add start-up time and memory and save
   // nothing. The variable SDL_FRAMEBUFFER_ACCELERATION still overrides this.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // With no display named there is nothing to open, and trying would only make the
+  // window system's libraries complain on the way.
+  if (SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr &&
+      SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    return false;
+  }
+  // Only the kind of display that is named is tried: falling through to another
+  // kind would end in a window that shows nothing, after the libraries complain.
+  if (SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  } else if (SDL_getenv("DISPLAY") == nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+  }
+  // A display that is there can still refuse a connection for a moment (a busy
+  // server with its queue of new clients full), so a few tries are made.
+  bool video = false;
+  for (int attempt = 0; attempt < 5 && !video; ++attempt) {
+    if (attempt > 0) SDL_Delay(200);
+    video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && shows_a_window();
+    if (!video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (!video) {
     SDL_Quit();
     return false;
   }
@@ -333,6 +374,17 @@ bool device_open() {
   if (window == nullptr || SDL_GetWindowSurface(window) == nullptr) {
     device_close();
     return false;
+  }
+  // Waiting on the X connection ourselves also spares SDL's own waits, which wake
+  // through a second connection whose messages can reach a window already gone.
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  x_display = SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11
+                  ? info.info.x11.display
+                  : nullptr;
+  if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    signal_pipe[0] = signal_pipe[1] = -1;
+    x_display = nullptr;
   }
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
@@ -354,6 +406,7 @@ void device_close() {
   DUVO_OUTSIDE_LEAK_CHECK;
   if (window != nullptr) SDL_DestroyWindow(window);
   window = nullptr;
+  x_display = nullptr;
   // SDL serves only the display, so all of it goes.
   SDL_Quit();
 }
@@ -439,10 +492,40 @@ std::uint64_t device_now_us() {
       duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+namespace {
+
+// Sleeps until the window system has something for us, a signal arrives, or ms
+// milliseconds pass. Returns false when a signal ended it.
+bool wait_for_events(int ms) {
+  if (x_display == nullptr) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms) != 0 && handle(e)) render();
+    return true;
+  }
+  // Events the display library has already read need no waiting for.
+  if (XEventsQueued(x_display, QueuedAlready) > 0) return true;
+  pollfd fds[2] = {{ConnectionNumber(x_display), POLLIN, 0},
+                   {signal_pipe[0], POLLIN, 0}};
+  if (poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN) != 0) {
+    char drained[16];
+    while (read(signal_pipe[0], drained, sizeof drained) > 0) {
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void device_wait(std::uint64_t until_us, bool input_wakes) {
   for (;;) {
     pump();
-    if (close_requested || (input_wakes && input_seen)) return;
+    if (close_requested) return;
+    // Input ends the wait once: the next wait sleeps until more of it comes.
+    if (input_wakes && input_seen) {
+      input_seen = false;
+      return;
+    }
     const std::uint64_t now = device_now_us();
     if (now >= until_us) return;
     // Whole milliseconds, rounded up, so the wait never ends early and spins.
@@ -451,11 +534,17 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
       std::this_thread::sleep_for(std::chrono::microseconds(until_us - now));
       return;
     }
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(ms)) != 0 && handle(e)) render();
+    if (!wait_for_events(static_cast<int>(ms))) return;
   }
 }
 
 bool device_close_requested() { return close_requested; }
+
+void device_wake_from_signal() {
+  if (signal_pipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(signal_pipe[1], &byte, 1);
+  }
+}
 
 }  // namespace duvo
