@@ -31,7 +31,8 @@ void script_stroke(pointer how) {
     }
     const double a = i * (2 * 3.14159265358979 / 64);
     script::mouse(static_cast<std::int16_t>(centre_x + std::lround(40 * std::cos(a))),
-                  static_cast<std::int16_t>(centre_y + std::lround(40 * std::sin(a))), 1);
+                  static_cast<std::int16_t>(centre_y + std::lround(40 * std::sin(a))),
+                  1);
   }
   script::mouse(centre_x, centre_y, 2);
 }
@@ -63,11 +64,13 @@ void run_brush(benchmark::State& state, void (*brush)(), pointer how,
     state.ResumeTiming();
     brush();
   }
-  if (script::polls() != steps + 1) state.SkipWithError("the brush did not take every poll");
+  if (script::polls() != steps + 1)
+    state.SkipWithError("the brush did not take every poll");
   state.SetItemsProcessed(state.iterations() * steps);
   // Seconds a step (shown in the table as microseconds).
-  state.counters["step"] = benchmark::Counter(
-      steps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["step"] =
+      benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate |
+                                    benchmark::Counter::kInvert);
 }
 
 // The floors under every step. A poll alone, with nothing to present (the freehand
@@ -87,10 +90,18 @@ void empty_steps() {
 void BM_empty_step(benchmark::State& s) { run_brush(s, empty_steps, pointer::still); }
 BENCHMARK(BM_empty_step);
 
-void BM_freehand_line(benchmark::State& s) { run_brush(s, freehand_line, pointer::moving); }
-void BM_disc_stamp(benchmark::State& s) { run_brush(s, disc_stamp, pointer::still, 15); }
-void BM_capsule_stamp(benchmark::State& s) { run_brush(s, capsule_stamp, pointer::moving); }
-void BM_dot_grid_stamp(benchmark::State& s) { run_brush(s, dot_grid_stamp, pointer::still); }
+void BM_freehand_line(benchmark::State& s) {
+  run_brush(s, freehand_line, pointer::moving);
+}
+void BM_disc_stamp(benchmark::State& s) {
+  run_brush(s, disc_stamp, pointer::still, 15);
+}
+void BM_capsule_stamp(benchmark::State& s) {
+  run_brush(s, capsule_stamp, pointer::moving);
+}
+void BM_dot_grid_stamp(benchmark::State& s) {
+  run_brush(s, dot_grid_stamp, pointer::still);
+}
 void BM_shaded_ball_stamp(benchmark::State& s) {
   run_brush(s, shaded_ball_stamp, pointer::still);
 }
@@ -102,10 +113,16 @@ void BM_radial_spray_wide(benchmark::State& s) {
   run_brush(s, radial_spray, pointer::still, 35, 35, 0);
 }
 void BM_trail_spray(benchmark::State& s) { run_brush(s, trail_spray, pointer::moving); }
-void BM_confetti_spray(benchmark::State& s) { run_brush(s, confetti_spray, pointer::still); }
-void BM_speckle_spray(benchmark::State& s) { run_brush(s, speckle_spray, pointer::still); }
+void BM_confetti_spray(benchmark::State& s) {
+  run_brush(s, confetti_spray, pointer::still);
+}
+void BM_speckle_spray(benchmark::State& s) {
+  run_brush(s, speckle_spray, pointer::still);
+}
 void BM_blend_spray(benchmark::State& s) { run_brush(s, blend_spray, pointer::still); }
-void BM_bubble_brush(benchmark::State& s) { run_brush(s, bubble_brush, pointer::still); }
+void BM_bubble_brush(benchmark::State& s) {
+  run_brush(s, bubble_brush, pointer::still);
+}
 void BM_color_bubble_brush(benchmark::State& s) {
   run_brush(s, color_bubble_brush, pointer::still);
 }

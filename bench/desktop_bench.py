@@ -9,7 +9,8 @@ For each program and run, on a fresh Xvfb display of its own:
          duvo's title, so duvo waits in its main menu, and GrafX2's splash);
   drag   per cent of one core over 10 s of a drag: the left button held and the
          pointer moved 60 times a second round a circle in the middle of the window
-         (duvo: with the airbrush of tool menu 4, picked by two clicks first);
+         (duvo: with the airbrush of tool menu 4, picked by two clicks first;
+         mtPaint: with its paint tool, picked by one click);
   peak   peak resident memory (VmHWM) at the end of the run.
 CPU time is the sum of the process's threads' run time (/proc/PID/task/*/schedstat,
 in nanoseconds), cross-checked with utime + stime of /proc/PID/stat, whose 10 ms
@@ -283,6 +284,13 @@ def duvo_to_spray(display, win, ctx):
                 0.2, "mouseup", 1, "sleep", 0.6)
 
 
+def mtpaint_to_paint(display, win, ctx):
+    """mtPaint starts with its rectangle selection; its paint tool is the first
+    button of the tool bar, at this place in its window."""
+    xdotool(display, "mousemove", win[0] + 17, win[1] + 78, "sleep", 0.2, "click", 1,
+            "sleep", 0.5)
+
+
 def drag(display, win, seconds):
     """Left button held, 60 moves a second round a circle in the window's middle."""
     x, y, w, h = win
@@ -312,7 +320,8 @@ def programs(duvo, sheet):
         out.append({"name": "Tux Paint", "path": path, "cmd": ["tuxpaint", "--nosound"],
                     "env": env})
     # A GTK program: SDL's renderer settings do not apply, so it runs once.
-    out.append({"name": "mtPaint", "path": "GTK", "cmd": ["mtpaint"], "env": {}})
+    out.append({"name": "mtPaint", "path": "GTK", "cmd": ["mtpaint"], "env": {},
+                "to_drag": mtpaint_to_paint})
     return out
 
 
