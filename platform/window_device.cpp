@@ -85,6 +85,11 @@ int cursor_drawn_x = 0, cursor_drawn_y = 0;
 // places.
 bool repaint_due = true;
 bool change_due = false;
+// The pointer moved with the cursor shown. The cursor follows it at most once a
+// poll period, so a drag's motion and its painting share one drawing.
+bool cursor_pending = false;
+std::uint64_t last_render_us = 0;
+constexpr std::uint64_t cursor_period_us = 1000000 / poll_rate;
 page_rect change = {0, 0, 0, 0};
 
 // One scaled row of the page, ready for the window's surface.
@@ -184,9 +189,23 @@ page_rect cursor_rect(int x, int y) {
   return {x, y, x + cursor_size - 1, y + cursor_size - 1};
 }
 
+std::uint64_t now_us() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// How long until the cursor may follow the pointer again; 0 when it may now.
+std::uint64_t cursor_due_in_us() {
+  const std::uint64_t now = now_us(), due = last_render_us + cursor_period_us;
+  return now >= due ? 0 : due - now;
+}
+
 // Brings the window up to date: the page where it changed, and the cursor where the
 // pointer is now.
 void render() {
+  cursor_pending = false;
+  last_render_us = now_us();
   if (window == nullptr) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (surface == nullptr) return;
@@ -279,13 +298,15 @@ bool handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_LEAVE:
         case SDL_WINDOWEVENT_ENTER:
           input_seen = true;
-          return cursor_on;
+          cursor_pending = cursor_on;
+          return false;
         default:
           return false;
       }
     case SDL_MOUSEMOTION:
       input_seen = true;
-      return cursor_on;
+      cursor_pending = cursor_on;
+      return false;
     case SDL_MOUSEBUTTONDOWN:
       pressed_since_poll |= SDL_BUTTON(e.button.button);
       input_seen = true;
@@ -312,7 +333,7 @@ void pump() {
   bool redraw = false;
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) redraw = handle(e) || redraw;
-  if (redraw) render();
+  if (redraw || (cursor_pending && cursor_due_in_us() == 0)) render();
 }
 
 // SDL falls back to drivers that show nothing when it cannot reach a display; a
@@ -486,11 +507,7 @@ bool device_take_key(std::uint8_t* byte) {
   return true;
 }
 
-std::uint64_t device_now_us() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(
-      duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
-}
+std::uint64_t device_now_us() { return now_us(); }
 
 namespace {
 
@@ -500,6 +517,7 @@ bool wait_for_events(int ms) {
   if (x_display == nullptr) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, ms) != 0 && handle(e)) render();
+    if (cursor_pending && cursor_due_in_us() == 0) render();
     return true;
   }
   // Events the display library has already read need no waiting for.
@@ -528,8 +546,10 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
     }
     const std::uint64_t now = device_now_us();
     if (now >= until_us) return;
-    // Whole milliseconds, rounded up, so the wait never ends early and spins.
-    const std::uint64_t ms = (until_us - now + 999) / 1000;
+    // Whole milliseconds, rounded up, so the wait never ends early and spins; no
+    // later than the cursor is due to follow the pointer.
+    std::uint64_t ms = (until_us - now + 999) / 1000;
+    if (cursor_pending) ms = std::min(ms, (cursor_due_in_us() + 999) / 1000);
     if (window == nullptr) {
       std::this_thread::sleep_for(std::chrono::microseconds(until_us - now));
       return;
