@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "platform/kit.h"
@@ -41,6 +42,125 @@ void place_run(pcx_decoder* d, std::uint8_t value, int count, std::uint8_t* page
       if (++d->row > d->last_row) d->done = true;
     }
   }
+}
+
+// Eight copies of v, to compare or store eight bytes at once.
+constexpr std::uint64_t broadcast(std::uint8_t v) { return v * 0x0101010101010101ull; }
+
+std::uint64_t load8(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+template <typename T>
+void store(std::uint8_t* p, std::uint64_t w) {
+  const T part = static_cast<T>(w);
+  std::memcpy(p, &part, sizeof part);
+}
+
+// How many bytes in from the lowest-addressed one the first nonzero byte of x lies.
+std::size_t first_nonzero_byte(std::uint64_t x) {
+  if constexpr (std::endian::native == std::endian::little)
+    return static_cast<std::size_t>(std::countr_zero(x)) / 8;
+  else
+    return static_cast<std::size_t>(std::countl_zero(x)) / 8;
+}
+
+// Stores exactly n (0..63) copies of v at p. Runs are short, so a few overlapping
+// word stores do better than a call to memset.
+void fill_run(std::uint8_t* p, std::uint8_t v, int n) {
+  const std::uint64_t w = broadcast(v);
+  if (n >= 8) {
+    for (int k = 0; k + 8 < n; k += 8) store<std::uint64_t>(p + k, w);
+    store<std::uint64_t>(p + n - 8, w);
+  } else if (n >= 4) {
+    store<std::uint32_t>(p, w);
+    store<std::uint32_t>(p + n - 4, w);
+  } else if (n >= 2) {
+    store<std::uint16_t>(p, w);
+    store<std::uint16_t>(p + n - 2, w);
+  } else if (n == 1) {
+    *p = v;
+  }
+}
+
+// A token's first byte b tells whether it is a count (1 for 192..255, else 0) and
+// how many pixels the token gives. Worked out without a branch on b, which a plain
+// select becomes in the compiler's hands: noise mixes the two kinds at random.
+int is_count(int b) { return (b + 64) >> 8; }
+int token_pixels(int b, int counted) { return 1 + ((b - 193) & -counted); }
+
+// The common case of pcx_decode, row by row: whole tokens (a byte that stands for
+// itself, or a count and its value) that lie inside the chunk and end inside the
+// row's stretch on the page, stored straight into the row with no clipping per byte;
+// past that stretch, tokens up to the row's end are only counted. It stops before a
+// token that would cross the chunk's end, the page stretch or the row's end, and
+// leaves that token to the careful byte-at-a-time path. Returns the bytes taken.
+std::size_t decode_whole_tokens(pcx_decoder* d, const std::uint8_t* data,
+                                std::size_t size, std::uint8_t* page) {
+  std::size_t i = 0;
+  while (!d->done) {
+    int column = d->column;
+    // Row columns 0..shown-1 land on the page; the rest are cut off at column 319,
+    // or are not pixels.
+    const int shown =
+        page == nullptr ? 0 : std::max(0, std::min(d->pixels, screen_width - d->left));
+    if (column < shown) {
+      // shown > 0 puts left on the page, and row <= last_row keeps y on it.
+      std::uint8_t* row = page + (d->top + d->row) * screen_width + d->left;
+      while (column < shown && i + 1 < size) {
+        const int counted = is_count(data[i]);
+        const int n = token_pixels(data[i], counted);
+        if (column + n > shown) break;
+        const std::uint8_t v = data[i + counted];
+        if (n == 1)
+          row[column] = v;
+        else
+          fill_run(row + column, v, n);
+        column += n;
+        i += 1 + counted;
+      }
+    }
+    if (column >= shown) {
+      while (column < d->line_length && i + 1 < size) {
+        const int counted = is_count(data[i]);
+        const int n = token_pixels(data[i], counted);
+        if (column + n > d->line_length) break;
+        column += n;
+        i += 1 + counted;
+      }
+    }
+    d->column = column;
+    if (column != d->line_length) break;
+    d->column = 0;
+    if (++d->row > d->last_row) d->done = true;
+  }
+  return i;
+}
+
+// How many bytes from the lowest-addressed one the first zero byte of x lies; 8
+// when none is. Exact per byte (no carry crosses a byte), whatever the byte order.
+std::size_t first_zero_byte(std::uint64_t x) {
+  constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7full;
+  const std::uint64_t zero = ~(((x & low7) + low7) | x | low7);
+  return zero == 0 ? 8 : first_nonzero_byte(zero);
+}
+
+// How many bytes from p on equal p[0], counting at most limit (1 <= limit <=
+// available, the bytes that may be read from p). Eight bytes are compared at a
+// time while eight are there; only the last few of a row go one by one.
+std::size_t run_length(const std::uint8_t* p, std::size_t limit,
+                       std::size_t available) {
+  const std::uint64_t pattern = broadcast(p[0]);
+  std::size_t r = 0;
+  while (r < limit && r + 8 <= available) {
+    const std::uint64_t x = load8(p + r) ^ pattern;
+    if (x != 0) return std::min(r + first_nonzero_byte(x), limit);
+    r += 8;
+  }
+  while (r < limit && p[r] == p[0]) ++r;
+  return std::min(r, limit);
 }
 
 }  // namespace
@@ -95,6 +215,12 @@ bool pcx_decode(pcx_decoder* d, const std::uint8_t* data, std::size_t size,
                 std::uint8_t* page) {
   std::size_t i = 0;
   while (!d->done && i < size) {
+    if (d->pending_count == 0) {
+      i += decode_whole_tokens(d, data + i, size - i, page);
+      if (d->done || i == size) break;
+    }
+    // The careful path, one byte: a token split between chunks, or one that crosses
+    // the end of the page stretch or of the row.
     const std::uint8_t b = data[i++];
     if (d->pending_count != 0) {
       const int count = d->pending_count - 192;
@@ -166,24 +292,42 @@ void pcx_write_header(const pcx_header& h, std::uint8_t* out) {
 
 std::size_t pcx_encode_row(const std::uint8_t* pixels, std::size_t width,
                            std::uint8_t* out) {
-  const std::size_t length = width + (width & 1);
-  auto byte_at = [&](std::size_t i) -> std::uint8_t {
-    return i < width ? pixels[i] : 0;
-  };
   std::size_t n = 0;
-  for (std::size_t i = 0; i < length;) {
-    const std::uint8_t v = byte_at(i);
-    std::size_t run = 1;
-    while (run < 63 && i + run < length && byte_at(i + run) == v) ++run;
-    // A lone byte below 192 stands for itself; anything else needs a count.
-    if (run == 1 && v < 192) {
-      out[n++] = v;
-    } else {
-      out[n++] = static_cast<std::uint8_t>(192 + run);
-      out[n++] = v;
+  std::size_t i = 0;
+  while (i < width) {
+    // Lone bytes, eight at a time: each of the eight bytes from i on that differs from
+    // the byte after it is a token of its own. Found by comparing the eight with the
+    // same eight shifted by one, so noise is not scanned one dependent run at a time.
+    if (i + 9 <= width) {
+      const std::size_t lone =
+          first_zero_byte(load8(pixels + i) ^ load8(pixels + i + 1));
+      // Two bytes a lone byte at most: n + 16 <= 2 * (i + 8) stays inside out.
+      for (std::size_t k = 0; k < lone; ++k) {
+        const std::uint8_t v = pixels[i + k];
+        const bool high = v >= 192;
+        out[n] = high ? 193 : v;
+        out[n + 1] = v;
+        n += 1 + high;
+      }
+      i += lone;
+      if (lone == 8) continue;
     }
+    const std::uint8_t v = pixels[i];
+    std::size_t run =
+        run_length(pixels + i, std::min<std::size_t>(63, width - i), width - i);
+    // An odd row's pad byte is a 0 after its last pixel: it joins a run of 0 there.
+    if (i + run == width && (width & 1) != 0 && v == 0 && run < 63) ++run;
+    // A lone byte below 192 stands for itself; anything else needs a count. Both
+    // bytes are stored either way (n + 1 < 2 * i + 2 stays inside out), so noise
+    // costs no mispredicted branch.
+    const bool alone = run == 1 && v < 192;
+    out[n] = alone ? v : static_cast<std::uint8_t>(192 + run);
+    out[n + 1] = v;
+    n += alone ? 1 : 2;
     i += run;
   }
+  // The pad byte alone, when no run of 0 took it.
+  if (i == width && (width & 1) != 0) out[n++] = 0;
   return n;
 }
 

@@ -103,6 +103,59 @@ TEST(PcxWrite, RowsAreRunLengthEncodedOnTheirOwn) {
   }
 }
 
+// The run-length rule one byte at a time, to hold the row encoder's word-wide
+// scans to: runs of at most 63, a lone byte of 192 or more as 193 v, the pad after
+// an odd row's last pixel.
+bytes encode_byte_by_byte(bytes row) {
+  if (row.size() % 2 != 0) row.push_back(0);
+  bytes out;
+  for (std::size_t i = 0; i < row.size();) {
+    std::size_t run = 1;
+    while (run < 63 && i + run < row.size() && row[i + run] == row[i]) ++run;
+    if (run != 1 || row[i] >= 192) out.push_back(static_cast<std::uint8_t>(192 + run));
+    out.push_back(row[i]);
+    i += run;
+  }
+  return out;
+}
+
+bytes encoded(const bytes& pixels) {
+  bytes out(pcx_encoded_row_limit(pixels.size() + 1));
+  out.resize(pcx_encode_row(pixels.data(), pixels.size(), out.data()));
+  return out;
+}
+
+TEST(PcxWrite, RunsAroundWordBoundariesCodeAsOneByteAtATime) {
+  // A run of every length near 8 and 63, after and before 0..9 lone bytes (some of
+  // 192 or more), so it starts and ends at every place in an 8-byte word and at
+  // the row's end, where an odd row's pad may join a run of 0.
+  const int lengths[] = {1, 2, 7, 8, 9, 16, 62, 63, 64};
+  const std::uint8_t values[] = {0, 191, 192, 255};
+  for (int before = 0; before <= 9; ++before)
+    for (int length : lengths)
+      for (std::uint8_t v : values)
+        for (int after = 0; after <= 9; ++after) {
+          bytes row;
+          for (int k = 0; k < before; ++k) row.push_back(k % 2 ? 7 : 200);
+          row.insert(row.end(), length, v);
+          for (int k = 0; k < after; ++k) row.push_back(k % 2 ? 200 : 7);
+          ASSERT_EQ(encoded(row), encode_byte_by_byte(row))
+              << before << " lone, " << length << " x " << int(v) << ", " << after
+              << " lone";
+        }
+  // Rows of every width to 80 from a few values, mixing runs and lone bytes at random.
+  std::uint32_t seed = 1;
+  for (std::size_t width = 0; width <= 80; ++width)
+    for (int trial = 0; trial < 20; ++trial) {
+      bytes row(width);
+      for (std::uint8_t& b : row) {
+        seed = seed * 1103515245u + 12345u;
+        b = std::array<std::uint8_t, 4>{0, 5, 192, 255}[(seed >> 16) % 4];
+      }
+      ASSERT_EQ(encoded(row), encode_byte_by_byte(row)) << "width " << width;
+    }
+}
+
 TEST(PcxWrite, PaletteIsScaledToEightBitsAndReadsBackUnchanged) {
   std::array<std::uint8_t, 768> six;
   for (int i = 0; i < 768; ++i) six[i] = static_cast<std::uint8_t>(i % 64);
@@ -282,6 +335,47 @@ TEST(PcxRead, SmallFilesDrawByTheReadingRules) {
       pcx_decode(&d, file.data() + i, 1, fed.data());
     EXPECT_TRUE(fed == want) << c.name << ", fed byte by byte";
     EXPECT_EQ(d.done, c.complete) << c.name << ", fed byte by byte";
+  }
+}
+
+TEST(PcxRead, EverySplitIntoTwoChunksDrawsTheSameClippedPicture) {
+  // 45 x 6 at (left, 3), left 270..300 so that every byte of a row meets column 319
+  // once: runs of 1 to 20 cross it, cross row ends and, at some split, the end of the
+  // first chunk; the odd width adds a pad byte to each row.
+  constexpr int top = 3, width = 45, height = 6;
+  std::array<bytes, height> rows;
+  std::uint32_t seed = 7;
+  bytes data;
+  for (bytes& row : rows) {
+    while (row.size() < width) {
+      seed = seed * 1103515245u + 12345u;
+      const int run = std::array<int, 7>{1, 1, 2, 3, 8, 9, 20}[(seed >> 16) % 7];
+      const std::uint8_t v =
+          std::array<std::uint8_t, 5>{0, 7, 191, 192, 250}[(seed >> 8) % 5];
+      row.insert(row.end(), std::min<std::size_t>(run, width - row.size()), v);
+    }
+    const bytes e = encoded(row);
+    data.insert(data.end(), e.begin(), e.end());
+  }
+  static std::array<std::uint8_t, page_size> page, want;
+  for (int left = 270; left <= 300; ++left) {
+    const bytes file =
+        pcx_file({left, top, left + width - 1, top + height - 1, 1, width + 1}, data);
+    want.fill(9);
+    for (int y = 0; y < height; ++y)
+      for (int x = left; x < std::min(left + width, screen_width); ++x)
+        want[(top + y) * screen_width + x] = rows[y][x - left];
+    pcx_header h;
+    ASSERT_TRUE(pcx_read_header(file.data(), file.size(), &h));
+    for (std::size_t split = 0; split <= data.size(); ++split) {
+      page.fill(9);
+      pcx_decoder d;
+      pcx_decode_start(&d, h);
+      const std::uint8_t* start = file.data() + pcx_header_size;
+      pcx_decode(&d, start, split, page.data());
+      EXPECT_TRUE(pcx_decode(&d, start + split, data.size() - split, page.data()));
+      ASSERT_TRUE(page == want) << "left " << left << ", split after " << split;
+    }
   }
 }
 
