@@ -24,8 +24,10 @@ void catch_one(int sig) {
   action.sa_handler = note_signal;
   sigemptyset(&action.sa_mask);
   // A second signal ends the process the ordinary way, should the first one
-  // somehow go unheard.
-  action.sa_flags = SA_RESETHAND;
+  // somehow go unheard. Calls the signal interrupts inside the window system's
+  // libraries carry on (an interrupted read there would end the program); the
+  // kit's own waits are woken through the device instead.
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
   sigaction(sig, &action, nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -166,8 +167,13 @@ bool draw_rect(SDL_Surface* surface, const page_layout& l, page_rect r,
     const int wy1 = std::min(l.y + (y + 1) * l.scale, bottom);
     if (wy0 >= wy1) continue;
     compose_row(y, r.x0, r.x1, row.data());
-    for (int wx = left; wx < right; ++wx) {
-      scaled_row[wx - left] = row[(wx - l.x) / l.scale - r.x0];
+    // Each page pixel becomes scale window pixels; those off the window are dropped.
+    int wx = l.x + r.x0 * l.scale;
+    for (int x = r.x0; x <= r.x1 && wx < right; ++x) {
+      const std::uint32_t color = row[x - r.x0];
+      for (int k = 0; k < l.scale; ++k, ++wx) {
+        if (wx >= left && wx < right) scaled_row[wx - left] = color;
+      }
     }
     for (int wy = wy0; wy < wy1; ++wy) {
       auto* line = static_cast<std::uint8_t*>(surface->pixels) + wy * surface->pitch +
