@@ -7,20 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-3}"
 
-bash scripts/deps.sh
-# The peers measured beside duvo, and what drives and watches their windows.
-packages=(grafx2 tuxpaint mtpaint python3-pil xvfb xauth xdotool x11-utils imagemagick)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update
-  $sudo apt-get install -y "${missing[@]}"
-fi
+# The build's packages, the peers measured beside duvo, and what drives and
+# watches their windows.
+bash scripts/deps.sh grafx2 tuxpaint mtpaint python3-pil xvfb xauth xdotool \
+  x11-utils imagemagick
 
 build="$PWD/build-bench"
 out="$build/bench-results"
