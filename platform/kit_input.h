@@ -6,9 +6,9 @@
 
 namespace duvo::kit {
 
-// The longest a single sleep lasts. A closed window wakes a sleep at once; a signal
-// does not (the window system's wait goes on through it), so it is seen within this.
-constexpr std::uint64_t wait_cap_us = 1000000;
+// The longest a single sleep lasts. A closed window and a signal both wake a sleep
+// at once; the cap only bounds how long the kit trusts that.
+constexpr std::uint64_t wait_cap_us = 10000000;
 
 // Whether the display of mode 22 is open (false headless or in a text mode).
 bool display_open();

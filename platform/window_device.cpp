@@ -521,8 +521,9 @@ namespace {
 // milliseconds pass. Returns false when a signal ended it.
 bool wait_for_events(int ms) {
   if (x_display == nullptr) {
+    // SDL's own wait goes on through a signal, so it waits a second at a time.
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, ms) != 0 && handle(e)) render();
+    if (SDL_WaitEventTimeout(&e, std::min(ms, 1000)) != 0 && handle(e)) render();
     if (cursor_pending && cursor_due_in_us() == 0) render();
     return true;
   }
