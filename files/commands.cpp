@@ -3,23 +3,13 @@
 
 #include <cstring>
 
+#include "files/messages.h"
+#include "files/picture_formats.h"
 #include "files/prompt.h"
 #include "platform/kit.h"
 #include "shell/globals.h"
 
 namespace duvo {
-namespace {
-
-// Each message is 12 characters and fills file_name with its NUL.
-constexpr char message_not_found[] = "not found...";
-constexpr char message_not_pcx[] = "not a PCX...";
-constexpr char message_not_saved[] = "not saved...";
-static_assert(sizeof message_not_found == sizeof file_name);
-static_assert(sizeof message_not_pcx == sizeof file_name);
-static_assert(sizeof message_not_saved == sizeof file_name);
-
-}  // namespace
-
 void load_picture() {
   mouse_visible(0);
   std::memcpy(prompt_title, "LOAD", sizeof prompt_title);
@@ -29,15 +19,12 @@ void load_picture() {
     if (prompt_cancelled == 1) {
       break;
     }
-    // Flags 1: the picture's own palette is not used; the sheet's stays in force.
-    loop_count = show_pcx(file_name, 1);
-    if (loop_count == 1) {
-      std::memcpy(file_name, message_not_found, sizeof file_name);
-    } else if (loop_count == 2) {
-      std::memcpy(file_name, message_not_pcx, sizeof file_name);
-    } else {
+    loop_count = read_picture(file_name);
+    if (loop_count == 0) {
       break;
     }
+    std::memcpy(file_name, read_failure_message(file_name, loop_count),
+                sizeof file_name);
   }
   mouse_visible(1);
 }
@@ -51,9 +38,9 @@ void save_picture() {
     if (prompt_cancelled == 1) {
       break;
     }
-    // make_pcx replaces the old file only once the new one is whole, so a failure
-    // harms nothing; the user is told and asked again.
-    if (make_pcx(0, 319, 0, 239, file_name) == 0) {
+    // The old file is replaced only once the new one is whole, so a failure harms
+    // nothing; the user is told and asked again.
+    if (write_picture(file_name) == 0) {
       break;
     }
     std::memcpy(file_name, message_not_saved, sizeof file_name);

@@ -3,6 +3,7 @@
 // program, scripted_device.cpp (a script and a virtual clock) for tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace duvo {
@@ -32,5 +33,11 @@ void device_wait(std::uint64_t until_us, bool input_wakes);
 bool device_close_requested();
 // Ends the current or next device_wait early. Safe to call from a signal handler.
 void device_wake_from_signal();
+// Names the window (UTF-8); a device with no window title ignores it.
+void device_set_title(const char* title);
+// Takes the path of a file dropped onto the window since the last call (the first
+// of several dropped together), NUL-terminated in size bytes; false when none is
+// waiting or its path does not fit.
+bool device_take_dropped_file(char* path, std::size_t size);
 
 }  // namespace duvo

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/atomic_file.h"
 #include "platform/kit.h"
 #include "platform/kit_state.h"
 
@@ -33,17 +34,6 @@ std::size_t read_fully(int fd, std::uint8_t* buf, std::size_t size) {
     got += static_cast<std::size_t>(n);
   }
   return got;
-}
-
-bool write_fully(int fd, const std::uint8_t* buf, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, buf, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    buf += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // Draws the file onto page (nullptr: only reads it); with palette not nullptr, loads
@@ -88,39 +78,6 @@ std::int16_t open_and_read(const char* name, std::uint8_t* page, std::uint8_t* p
   return result;
 }
 
-// The save's output: a fixed buffer in front of the temporary file.
-struct file_sink {
-  int fd;
-  std::size_t used;
-};
-std::array<std::uint8_t, chunk_size> out_buffer;
-
-bool flush_sink(file_sink* s) {
-  const bool ok = write_fully(s->fd, out_buffer.data(), s->used);
-  s->used = 0;
-  return ok;
-}
-
-bool sink_bytes(void* context, const std::uint8_t* bytes, std::size_t size) {
-  auto* s = static_cast<file_sink*>(context);
-  while (size > 0) {
-    if (s->used == out_buffer.size() && !flush_sink(s)) return false;
-    const std::size_t n = std::min(size, out_buffer.size() - s->used);
-    std::memcpy(out_buffer.data() + s->used, bytes, n);
-    s->used += n;
-    bytes += n;
-    size -= n;
-  }
-  return true;
-}
-
-// The mode a new file gets from open(): 0666 less the umask.
-mode_t ordinary_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 }  // namespace
 
 std::int16_t show_pcx(const char* name, std::int16_t flags) {
@@ -153,29 +110,15 @@ std::int16_t make_pcx(std::int16_t minx, std::int16_t maxx, std::int16_t miny,
   const int x0 = std::max<int>(minx, 0), x1 = std::min<int>(maxx, screen_width - 1);
   const int y0 = std::max<int>(miny, 0), y1 = std::min<int>(maxy, screen_height - 1);
   if (x0 > x1 || y0 > y1) return 1;
-  // The new file is written beside the old one under a temporary name and renamed
-  // over it only when whole, so a failed save leaves the old file as it was.
-  static char temp_name[4096];
-  const int length = std::snprintf(temp_name, sizeof temp_name, "%s.XXXXXX", name);
-  if (length < 0 || static_cast<std::size_t>(length) >= sizeof temp_name) return 1;
-  const int fd = ::mkstemp(temp_name);
-  if (fd < 0) return 1;
-  struct stat old;
-  const mode_t mode = (::stat(name, &old) == 0 && S_ISREG(old.st_mode))
-                          ? (old.st_mode & 07777)
-                          : ordinary_mode();
-  file_sink sink{fd, 0};
-  bool ok = ::fchmod(fd, mode) == 0 &&
-            pcx_encode(kit::pages[kit::active].data(), x0, x1, y0, y1,
-                       kit::palette.data(), sink_bytes, &sink) &&
-            flush_sink(&sink) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp_name, name) == 0;
-  if (!ok) {
-    ::unlink(temp_name);
+  // The old file is replaced only once the new one is whole, so a failed save
+  // leaves it as it was.
+  if (!atomic_file_begin(name)) return 1;
+  if (!pcx_encode(kit::pages[kit::active].data(), x0, x1, y0, y1, kit::palette.data(),
+                  atomic_file_write, nullptr)) {
+    atomic_file_abandon();
     return 1;
   }
-  return 0;
+  return atomic_file_commit() ? 0 : 1;
 }
 
 }  // namespace duvo

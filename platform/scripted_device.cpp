@@ -186,4 +186,9 @@ bool shown_cursor() { return frame_cursor; }
 
 }  // namespace script
 
+// Scripted runs have no title bar; drops are scripted by the tests that need them.
+void device_set_title(const char*) {}
+
+bool device_take_dropped_file(char*, std::size_t) { return false; }
+
 }  // namespace duvo

@@ -574,4 +574,8 @@ void device_wake_from_signal() {
   }
 }
 
+void device_set_title(const char*) {}
+
+bool device_take_dropped_file(char*, std::size_t) { return false; }
+
 }  // namespace duvo

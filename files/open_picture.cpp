@@ -1,0 +1,28 @@
+// Opening a picture named outside the prompt.
+#include "files/open_picture.h"
+
+#include <cstring>
+
+#include "files/picture_formats.h"
+#include "platform/kit.h"
+#include "shell/globals.h"
+
+namespace duvo {
+
+bool open_named_picture(const char* path) {
+  const std::int16_t result = read_picture(path);
+  if (result != 0) {
+    std::memcpy(file_name, read_failure_message(path, result), sizeof file_name);
+    return false;
+  }
+  const char* slash = std::strrchr(path, '/');
+  const char* base = slash != nullptr ? slash + 1 : path;
+  const std::size_t length = std::strlen(base);
+  if (length > 0 && length < sizeof file_name) {
+    std::memset(file_name, 0, sizeof file_name);
+    std::memcpy(file_name, base, length);
+  }
+  return true;
+}
+
+}  // namespace duvo
