@@ -16,6 +16,8 @@
 
 // --- The page's side ----------------------------------------------------------------
 // Each call goes to web/page.js through Module.duvoWeb, which exists before main.
+// The bodies are JavaScript, which the C++ formatter would take apart.
+// clang-format off
 
 EM_JS(int, web_open,
       (const std::uint8_t* frame, const std::uint8_t* indices,
@@ -31,7 +33,7 @@ EM_JS(void, web_place_pointer, (int x, int y), { Module.duvoWeb.placePointer(x, 
 // bits, or -1 when no key waits.
 EM_JS(int, web_take_key, (char* name, int size), {
   var key = Module.duvoWeb.takeKey();
-  if (key == = null) return -1;
+  if (key == null) return -1;
   stringToUTF8(key.name, name, size);
   return key.mods;
 });
@@ -43,7 +45,7 @@ EM_JS(void, web_set_title, (const char* title),
 // The path of the next file brought in (copied into storage), when it fits.
 EM_JS(int, web_take_dropped_file, (char* path, int size), {
   var name = Module.duvoWeb.takeDroppedFile();
-  if (name == = null || lengthBytesUTF8(name) + 1 > size) return 0;
+  if (name == null || lengthBytesUTF8(name) + 1 > size) return 0;
   stringToUTF8(name, path, size);
   return 1;
 });
@@ -52,6 +54,7 @@ extern "C" void web_environment();
 // Yields to the browser for up to ms milliseconds; any input ends it sooner.
 EM_ASYNC_JS(void, web_sleep, (double ms),
             { await new Promise(function(wake) { Module.duvoWeb.sleep(ms, wake); }); });
+// clang-format on
 
 namespace duvo {
 
