@@ -3,6 +3,7 @@
 // turns the page into colours with the kit's arrow cursor over it, maps keys to the
 // program's bytes, and sleeps by yielding to the browser until a deadline or input.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -26,8 +27,9 @@ EM_JS(int, web_open,
 EM_JS(void, web_close, (), { Module.duvoWeb.close(); });
 EM_JS(void, web_show, (int x, int y, int w, int h),
       { Module.duvoWeb.show(x, y, w, h); });
-// The pointer and the button mask, packed: x | y << 9 | buttons << 18.
-EM_JS(int, web_pointer, (), { return Module.duvoWeb.pointer(); });
+// The pointer and the button mask, packed: x | y << 9 | buttons << 18. A poll
+// (take 1) also takes the presses quicker than a poll; a look (take 0) leaves them.
+EM_JS(int, web_pointer, (int take), { return Module.duvoWeb.pointer(take); });
 EM_JS(void, web_place_pointer, (int x, int y), { Module.duvoWeb.placePointer(x, y); });
 // Writes the next key's DOM name into name (size bytes) and returns its modifier
 // bits, or -1 when no key waits.
@@ -100,9 +102,10 @@ constexpr std::uint32_t rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b) 
   return 0xff000000u | b << 16 | g << 8 | r;
 }
 
-// Reads the pointer from the page into pointer_x, pointer_y, pointer_buttons.
-void read_pointer() {
-  const int packed = web_pointer();
+// Reads the pointer from the page into pointer_x, pointer_y, pointer_buttons; a
+// poll takes the presses that came and went since the last poll.
+void read_pointer(bool poll) {
+  const int packed = web_pointer(poll ? 1 : 0);
   pointer_x = static_cast<std::int16_t>(std::clamp(packed & 511, 0, screen_width - 1));
   pointer_y =
       static_cast<std::int16_t>(std::clamp((packed >> 9) & 511, 0, screen_height - 1));
@@ -189,7 +192,7 @@ void take_input() {
   if (web_take_input_seen() == 0) return;
   input_seen = true;
   const std::int16_t old_x = pointer_x, old_y = pointer_y;
-  read_pointer();
+  read_pointer(false);
   if (cursor_on && (pointer_x != old_x || pointer_y != old_y)) cursor_pending = true;
 }
 
@@ -217,6 +220,9 @@ bool fetch_key() {
 bool device_open() {
   if (open) return true;
   web_environment();
+  // A tab has no umask of its own, and emscripten's 0777 would leave every saved
+  // picture unreadable, to the program's LOAD and to the page's download alike.
+  ::umask(022);
   if (web_open(reinterpret_cast<const std::uint8_t*>(frame.data()), shown.data(),
                shown_palette.data()) == 0) {
     return false;
@@ -231,7 +237,7 @@ bool device_open() {
   cursor_drawn = false;
   change_due = false;
   repaint_due = true;
-  read_pointer();
+  read_pointer(false);
   render();
   return true;
 }
@@ -284,7 +290,7 @@ void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   *buttons = 0;
   if (!open) return;
   web_take_input_seen();
-  read_pointer();
+  read_pointer(true);
   input_seen = false;
   *x = pointer_x;
   *y = pointer_y;

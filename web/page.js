@@ -317,9 +317,9 @@
     show(x, y, w, h) {
       context.putImageData(frameView, 0, 0, x, y, w, h);
     },
-    pointer() {
+    pointer(take) {
       const b = buttons | pressedSincePoll;
-      pressedSincePoll = 0;
+      if (take) pressedSincePoll = 0;
       return pointerX | (pointerY << 9) | (b << 18);
     },
     placePointer(x, y) {
