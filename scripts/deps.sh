@@ -4,14 +4,18 @@
 # through sudo when not root.
 set -euo pipefail
 # clang and its runtime give the fuzzer; python3, Pillow and ImageMagick drive and
-# check the real-window tests.
+# check the real-window tests; emscripten builds the web page, and chromium with
+# node and npm (for playwright-core) drive it in the browser tests.
 packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool x11-utils
-          clang libclang-rt-14-dev python3 python3-pil imagemagick "$@")
+          clang libclang-rt-14-dev python3 python3-pil imagemagick
+          emscripten chromium nodejs "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# A node that brings its own npm (as some builds of nodejs do) needs no other.
+command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"

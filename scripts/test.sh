@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds duvo and runs every test: the plain build, the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run of the
-# PCX reader. The real-window tests run under a private Xvfb display.
+# AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzzing run of the
+# PCX reader, and the web build's page driven in headless Chromium. The real-window tests run under a private Xvfb display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -36,6 +36,14 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs" | tee -a "$summaries"
 echo "== fuzzing the PCX reader"
 bash scripts/fuzz.sh
+echo "== the page in headless Chromium"
+# deps.sh installs emscripten and chromium; only a machine without them skips this.
+if command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/dev/null &&
+   { [ -n "${DUVO_CHROMIUM:-}" ] || command -v chromium >/dev/null; }; then
+  bash tests/web/run.sh build | tee -a "$summaries"
+else
+  echo "skipped: emcc, node, npm or chromium is missing"
+fi
 
 # One closing line for both runs: "N passed, N failed".
 awk '/tests failed out of/ { failed += $4; total += $NF }

@@ -314,6 +314,9 @@
       return true;
     },
     close() {},
+    ended(code) {
+      showEnd(code === 0 ? '' : errors.join('\n'));
+    },
     show(x, y, w, h) {
       context.putImageData(frameView, 0, 0, x, y, w, h);
     },
