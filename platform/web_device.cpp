@@ -327,7 +327,9 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
     if (now >= until_us) return;
     std::uint64_t us = until_us - now;
     if (cursor_pending) us = std::min(us, cursor_due_in_us());
-    web_sleep(static_cast<double>(us) / 1000.0);
+    // Whole milliseconds, rounded up: a browser timer keeps only those, and one
+    // that fires early is followed by a short timer the browser stretches to 4 ms.
+    web_sleep(static_cast<double>((us + 999) / 1000));
   }
 }
 
