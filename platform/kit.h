@@ -5,6 +5,7 @@
 // clips silently). Arguments and results are 16-bit integers, as the program expects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace duvo {
@@ -130,6 +131,14 @@ std::int16_t read_key();
 // mouse reports the right button, keys read Escape and waits return at once, so
 // every loop of the program unwinds to the menu tree, which then quits.
 bool quit_requested();
+
+// --- Files dropped onto the window ---------------------------------------------
+// The longest path of a dropped file that is taken, NUL included.
+constexpr std::size_t dropped_path_size = 4096;
+// A dropped file makes one poll of mouse_state report the right button, so the
+// loop then running unwinds to the menu tree; this hands its path over (once) and is
+// false when no file waits.
+bool take_dropped_file(char (&path)[dropped_path_size]);
 
 // --- Inspection, for tests and the artwork program -------------------------------
 // The page's pixels, row-major from the top-left, page_size bytes (p clamped to 0..2).

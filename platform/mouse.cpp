@@ -60,7 +60,7 @@ void mouse_state(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   }
   std::int16_t nx = 0, ny = 0, nb = 0;
   device_pointer(&nx, &ny, &nb);
-  if (quit_requested()) nb = 2;
+  if (quit_requested() || kit::announce_dropped_file()) nb = 2;
   idle = nx == last_x && ny == last_y && nb == last_buttons && nb != 1 && nb != 2;
   last_x = nx;
   last_y = ny;

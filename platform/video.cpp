@@ -52,6 +52,7 @@ void reset_session() {
   mouse_shown = false;
   reset_mouse();
   reset_quit();
+  reset_dropped_file();
 }
 
 }  // namespace kit

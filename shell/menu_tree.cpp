@@ -6,6 +6,7 @@
 
 #include "colour/picker.h"
 #include "files/commands.h"
+#include "files/dropped_picture.h"
 #include "platform/kit.h"
 #include "shell/globals.h"
 #include "shell/menu_strip.h"
@@ -252,6 +253,8 @@ void run_menu_tree() {
       quit_program();
       return;
     }
+    // A dropped picture: the poll that announced it unwound to here as well.
+    open_dropped_picture();
     current_menu = next;
     open_menu();
     wait_menu_choice();

@@ -474,18 +474,56 @@ async function promptKeysCase(s) {
   await s.press(RIGHT, MAIN);
 }
 
+// A 320 x 240 PCX of the tests' own making: every pixel a run of one, then the
+// palette (8-bit components).
+function encodePcx(pixels, palette) {
+  const header = new Uint8Array(128);
+  const word = (at, v) => { header[at] = v & 255; header[at + 1] = v >> 8; };
+  header.set([10, 5, 1, 8]);
+  word(8, W - 1);
+  word(10, H - 1);
+  header[65] = 1;
+  word(66, W);
+  word(68, 1);
+  const body = new Uint8Array(2 * W * H);
+  pixels.forEach((v, i) => body.set([0xc1, v], 2 * i));
+  return Buffer.concat([header, body, Buffer.from([12]), Buffer.from(palette.map((c) => c << 2))]);
+}
+
 async function openPictureCase(s, artefacts) {
   // A picture chosen with "Open picture…" is copied into the browser's storage,
-  // under a name of its own when another picture already has its name.
+  // under a name of its own when another picture already has its name, and is
+  // then on the canvas as a load would put it there.
+  const picture = Uint8Array.from({ length: W * H }, (_, i) => 16 + ((i % W >> 4) + (Math.floor(i / W) >> 4)) % 13);
   const chosen = path.join(artefacts, 'web.pcx');
-  fs.writeFileSync(chosen, Buffer.from([10, 5, 1, 8, 0, 0, 0, 0, 3, 0, 1, 0, ...new Array(116).fill(0), 0xc4, 7, 0xc4, 9]));
+  fs.writeFileSync(chosen, encodePcx(picture, s.sheet.palette));
   const chooser = s.page.waitForEvent('filechooser');
   await s.page.click('#open');
   await (await chooser).setFiles(chosen);
   await s.page.waitForFunction(() => window.duvo.pictures().includes('web-2.pcx'), null, { timeout: SETTLE });
   const kept = await s.page.evaluate(() => window.duvo.pictures());
   check(kept.includes('web.pcx') && kept.includes('web-2.pcx'), `storage holds ${kept}`);
+  s.canvas.set(picture);
+  await s.waitMenu(MAIN, 'the chosen picture under the main menu');
   await s.page.focus('#screen');
+  await s.press(47, 4);
+  const canvas = await s.wholeCanvas();
+  check(canvas.every((v, i) => v === picture[i]), 'the canvas is not the chosen picture');
+  await s.shot('opened');
+
+  // A picture dropped onto the canvas, from the middle of a tool menu.
+  const dropped = picture.map((v) => 16 + (v - 16 + 5) % 13);
+  const bytes = encodePcx(dropped, s.sheet.palette).toString('base64');
+  const transfer = await s.page.evaluateHandle((b64) => {
+    const t = new DataTransfer();
+    t.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], 'dropped.pcx'));
+    return t;
+  }, bytes);
+  await s.page.dispatchEvent('#screen', 'drop', { dataTransfer: transfer });
+  s.canvas.set(dropped);
+  await s.waitMenu(MAIN, 'the dropped picture under the main menu');
+  check((await s.page.evaluate(() => window.duvo.pictures())).includes('dropped.pcx'), 'the dropped picture is not kept');
+  await s.press(RIGHT, MAIN);
 }
 
 async function quitCase(s) {
@@ -532,7 +570,7 @@ async function main() {
     ['a stroke with each of the 19 tool buttons', () => everyToolCase(s, cc)],
     ['save, reload, load: the same canvas, downloaded whole', () => saveReloadLoadCase(s)],
     ['Escape, Backspace and an arrow in the prompt', () => promptKeysCase(s)],
-    ['Open picture… copies into storage', () => openPictureCase(s, a.artefacts)],
+    ['Open picture… copies into storage and loads', () => openPictureCase(s, a.artefacts)],
     ['quit shows the end of the run', () => quitCase(s)],
   ];
   let failed = 0;
