@@ -22,6 +22,8 @@ void type(const char* text);
 // Whether mouse_init finds a mouse, and whether a display can be opened.
 void set_mouse_present(bool present);
 void set_display_present(bool present);
+// A file dropped onto the window now, as its path (cut to dropped_path_size).
+void drop(const char* path);
 // Asks to close at once, as the window's close button would.
 void request_close();
 // Calls fn at every poll, before the poll takes its mouse state, so a test can check

@@ -2,6 +2,7 @@
 // of the last frame presented.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/device.h"
@@ -12,6 +13,10 @@
 namespace duvo {
 
 namespace {
+
+// A file dropped by the test, waiting for the program to take it.
+char dropped_path[dropped_path_size];
+bool drop_waiting = false;
 
 struct mouse_step {
   std::int16_t x, y, buttons;
@@ -142,6 +147,7 @@ void reset() {
   frame_pixels.fill(0);
   frame_palette.fill(0);
   frame_cursor = false;
+  drop_waiting = false;
   kit::reset_session();
   display_open = false;
 }
@@ -180,15 +186,27 @@ int mouse_left() {
 
 int keys_left() { return key_count - key_head; }
 
+void drop(const char* path) {
+  std::snprintf(dropped_path, sizeof dropped_path, "%s", path);
+  drop_waiting = true;
+}
+
 const std::uint8_t* shown_pixels() { return frame_pixels.data(); }
 const std::uint8_t* shown_palette() { return frame_palette.data(); }
 bool shown_cursor() { return frame_cursor; }
 
 }  // namespace script
 
-// Scripted runs have no title bar; drops are scripted by the tests that need them.
+// Scripted runs have no title bar.
 void device_set_title(const char*) {}
 
-bool device_take_dropped_file(char*, std::size_t) { return false; }
+bool device_take_dropped_file(char* path, std::size_t size) {
+  if (!drop_waiting) return false;
+  drop_waiting = false;
+  const std::size_t length = std::strlen(dropped_path);
+  if (length + 1 > size) return false;
+  std::memcpy(path, dropped_path, length + 1);
+  return true;
+}
 
 }  // namespace duvo

@@ -152,6 +152,21 @@ TEST_F(input_test, a_close_request_is_seen_at_the_next_poll_and_read) {
   EXPECT_TRUE(quit_requested());
 }
 
+TEST_F(input_test, a_dropped_file_is_one_right_button_then_its_path_once) {
+  script::mouse(7, 8, 1, 4);
+  EXPECT_EQ(take_poll().buttons, 1);
+  script::drop("/pictures/dropped.pcx");
+  // Only the one poll that first sees the drop reports the right button; the file
+  // then waits, whatever the polls after it, until it is taken.
+  EXPECT_EQ(take_poll().buttons, 2);
+  EXPECT_EQ(take_poll().buttons, 1);
+  char path[dropped_path_size];
+  ASSERT_TRUE(take_dropped_file(path));
+  EXPECT_STREQ(path, "/pictures/dropped.pcx");
+  EXPECT_FALSE(take_dropped_file(path));
+  EXPECT_EQ(take_poll().buttons, 1);
+}
+
 TEST_F(input_test, signals_request_a_close) {
   for (int sig : {SIGINT, SIGTERM}) {
     script::reset();
