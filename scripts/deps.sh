@@ -3,9 +3,9 @@
 # and any further packages named as arguments, only when something is missing;
 # through sudo when not root.
 set -euo pipefail
-# clang and its runtime give the fuzzer; python3, Pillow and ImageMagick drive and
+# libpng reads and writes PNG pictures; clang and its runtime give the fuzzer; python3, Pillow and ImageMagick drive and
 # check the real-window tests.
-packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev libgmock-dev
+packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool x11-utils
           clang libclang-rt-14-dev python3 python3-pil imagemagick "$@")
 missing=()

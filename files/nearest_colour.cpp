@@ -1,0 +1,68 @@
+// Nearest palette colours: a search of all 256 entries, done once per distinct
+// colour; the answers stay in an open-addressed table of fixed size.
+#include "files/nearest_colour.h"
+
+#include <array>
+#include <cstring>
+
+namespace duvo {
+
+namespace {
+
+// Room for every pixel of the canvas as a colour of its own, at most three quarters
+// full, so a lookup finds its colour or a free slot in a few probes.
+constexpr std::uint32_t cache_slots = 1u << 17;
+constexpr std::uint32_t cache_limit = cache_slots / 4 * 3;
+// A slot holds 1 << 24 | rgb once used; 0 is free.
+std::array<std::uint32_t, cache_slots> cache_keys;
+std::array<std::uint8_t, cache_slots> cache_values;
+std::uint32_t cache_used = 0;
+
+// The palette as 8-bit components, one array each, so the search vectorises.
+alignas(64) std::array<std::int32_t, 256> reds, greens, blues;
+
+std::uint8_t search(std::int32_t r, std::int32_t g, std::int32_t b) {
+  alignas(64) std::array<std::int32_t, 256> distance;
+  for (int i = 0; i < 256; ++i) {
+    const std::int32_t m = (r + reds[i]) >> 1;
+    const std::int32_t dr = r - reds[i], dg = g - greens[i], db = b - blues[i];
+    distance[i] =
+        (((512 + m) * dr * dr) >> 8) + 4 * dg * dg + (((767 - m) * db * db) >> 8);
+  }
+  int best = 0;
+  for (int i = 1; i < 256; ++i)
+    if (distance[i] < distance[best]) best = i;
+  return static_cast<std::uint8_t>(best);
+}
+
+}  // namespace
+
+void begin_nearest_colours(const std::uint8_t* palette) {
+  for (int i = 0; i < 256; ++i) {
+    reds[i] = component_to_8_bits(palette[3 * i]);
+    greens[i] = component_to_8_bits(palette[3 * i + 1]);
+    blues[i] = component_to_8_bits(palette[3 * i + 2]);
+  }
+  std::memset(cache_keys.data(), 0, sizeof cache_keys);
+  cache_used = 0;
+}
+
+std::uint8_t nearest_colour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  const std::uint32_t key = 1u << 24 | std::uint32_t{r} << 16 | g << 8 | b;
+  std::uint32_t slot = (key * 2654435761u) >> (32 - 17);
+  for (;;) {
+    if (cache_keys[slot] == key) return cache_values[slot];
+    if (cache_keys[slot] == 0) break;
+    slot = (slot + 1) & (cache_slots - 1);
+  }
+  const std::uint8_t found = search(r, g, b);
+  // A full table still answers, only without keeping the answer.
+  if (cache_used < cache_limit) {
+    cache_keys[slot] = key;
+    cache_values[slot] = found;
+    ++cache_used;
+  }
+  return found;
+}
+
+}  // namespace duvo
