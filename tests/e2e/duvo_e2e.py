@@ -598,8 +598,13 @@ def case_install(args):
             entry = dict(line.strip().split("=", 1) for line in f if "=" in line)
         check(entry.get("Exec") == "duvo" and entry.get("Icon") == "duvo"
               and entry.get("Type") == "Application", f"desktop entry: {entry}")
-        with Image.open(os.path.join(prefix, "share/icons/hicolor/64x64/apps/duvo.png")) as icon:
-            check(icon.size == (64, 64), f"icon is {icon.size}")
+        check(entry.get("MimeType") == "image/x-pcx;image/vnd.zbrush.pcx;image/png;",
+              f"desktop entry's types: {entry.get('MimeType')}")
+        for size in (16, 32, 48, 64, 128, 256):
+            icon_path = f"share/icons/hicolor/{size}x{size}/apps/duvo.png"
+            check(os.path.isfile(os.path.join(prefix, icon_path)), f"install lacks {icon_path}")
+            with Image.open(os.path.join(prefix, icon_path)) as icon:
+                check(icon.size == (size, size), f"{size} px icon is {icon.size}")
         run = Run(args, "install", argv=[os.path.join(prefix, "bin/duvo")], cwd=elsewhere,
                   data_dir=os.path.join(prefix, "share/duvo"))
         try:
