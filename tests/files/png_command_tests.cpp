@@ -1,7 +1,9 @@
 // The load and save commands with PNG names: the format follows the name's
 // extension in any case, and a PNG's failures have their own message.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +93,36 @@ TEST(PngCommands, FailuresAreShownInTheNameField) {
     EXPECT_TRUE(strip_shown_over(sheet, file_menu, 28));
     EXPECT_FALSE(std::filesystem::exists("nodir"));
   }
+}
+
+// A disk that fills while writing: the save fails and the old file stays whole.
+TEST(PngCommands, AFailedWriteKeepsTheOldFile) {
+  picture_dir dir;
+  script::reset();
+  set_video_mode(graphics_mode);
+  for (int i = 0; i < page_size; ++i) {
+    set_color(static_cast<std::int16_t>(i * 7 % 251));
+    plot_point(static_cast<std::int16_t>(i % screen_width),
+               static_cast<std::int16_t>(i / screen_width));
+  }
+  std::ofstream("pic.png") << "the picture that was there\n";
+  // A file-size limit below the picture stands in for the full disk.
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 2000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::int16_t result = make_png("pic.png");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  set_video_mode(text_mode);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(first_bytes("pic.png", 100), "the picture that was there\n");
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("."))
+    ++files;
+  EXPECT_EQ(files, 3);  // the sheet, the title and the old picture
 }
 
 }  // namespace
