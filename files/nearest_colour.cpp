@@ -3,6 +3,8 @@
 #include "files/nearest_colour.h"
 
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace duvo {
@@ -21,18 +23,23 @@ std::uint32_t cache_used = 0;
 // The palette as 8-bit components, one array each, so the search vectorises.
 alignas(64) std::array<std::int32_t, 256> reds, greens, blues;
 
-std::uint8_t search(std::int32_t r, std::int32_t g, std::int32_t b) {
-  alignas(64) std::array<std::int32_t, 256> distance;
+// Every entry's distance joined with its index into one key, so the least key is
+// the nearest entry and, on a tie, the lowest index: one pass that vectorises, with
+// eight entries a step where the processor has AVX2.
+__attribute__((target_clones("avx2", "default"))) std::uint8_t search(std::int32_t r,
+                                                                      std::int32_t g,
+                                                                      std::int32_t b) {
+  // A distance is below 2^20, so the key fits.
+  std::int32_t best = INT32_MAX;
   for (int i = 0; i < 256; ++i) {
     const std::int32_t m = (r + reds[i]) >> 1;
     const std::int32_t dr = r - reds[i], dg = g - greens[i], db = b - blues[i];
-    distance[i] =
+    const std::int32_t d =
         (((512 + m) * dr * dr) >> 8) + 4 * dg * dg + (((767 - m) * db * db) >> 8);
+    const std::int32_t key = d << 8 | i;
+    best = key < best ? key : best;
   }
-  int best = 0;
-  for (int i = 1; i < 256; ++i)
-    if (distance[i] < distance[best]) best = i;
-  return static_cast<std::uint8_t>(best);
+  return static_cast<std::uint8_t>(best & 255);
 }
 
 }  // namespace
