@@ -15,10 +15,13 @@ namespace {
 // full, so a lookup finds its colour or a free slot in a few probes.
 constexpr std::uint32_t cache_slots = 1u << 17;
 constexpr std::uint32_t cache_limit = cache_slots / 4 * 3;
-// A slot holds 1 << 24 | rgb once used; 0 is free.
+// A slot holds generation << 24 | rgb once used in this generation; a slot of any
+// other generation is free. A new palette starts a new generation, so the table is
+// cleared only once in 255 palettes.
 std::array<std::uint32_t, cache_slots> cache_keys;
 std::array<std::uint8_t, cache_slots> cache_values;
 std::uint32_t cache_used = 0;
+std::uint32_t generation = 255;
 
 // The palette as 8-bit components, one array each, so the search vectorises.
 alignas(64) std::array<std::int32_t, 256> reds, greens, blues;
@@ -50,16 +53,19 @@ void begin_nearest_colours(const std::uint8_t* palette) {
     greens[i] = component_to_8_bits(palette[3 * i + 1]);
     blues[i] = component_to_8_bits(palette[3 * i + 2]);
   }
-  std::memset(cache_keys.data(), 0, sizeof cache_keys);
+  if (++generation > 255) {
+    std::memset(cache_keys.data(), 0, sizeof cache_keys);
+    generation = 1;
+  }
   cache_used = 0;
 }
 
 std::uint8_t nearest_colour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  const std::uint32_t key = 1u << 24 | std::uint32_t{r} << 16 | g << 8 | b;
+  const std::uint32_t key = generation << 24 | std::uint32_t{r} << 16 | g << 8 | b;
   std::uint32_t slot = (key * 2654435761u) >> (32 - 17);
   for (;;) {
     if (cache_keys[slot] == key) return cache_values[slot];
-    if (cache_keys[slot] == 0) break;
+    if (cache_keys[slot] >> 24 != generation) break;
     slot = (slot + 1) & (cache_slots - 1);
   }
   const std::uint8_t found = search(r, g, b);

@@ -37,11 +37,13 @@ std::array<std::uint8_t, std::size_t{png_widest} * 4> row;
 std::array<std::uint8_t, page_size> staged;
 std::array<std::uint8_t, page_size> drawn;
 int staged_width = 0, staged_height = 0;
-// A palette picture's index -> the canvas's colour index, and its opacity.
+// Whether some staged pixel is not drawn; if none is, the mask is not consulted.
+bool some_hidden = false;
+// A palette picture's index -> the canvas's colour index, and its opacity; plain
+// when every index is itself and drawn, so rows are copied as they come.
 std::array<std::uint8_t, 256> index_colour;
 std::array<std::uint8_t, 256> index_drawn;
-// The block handed to put_block: bottom row first.
-std::array<std::uint8_t, page_size> block;
+bool indices_plain = false;
 
 void on_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 // Nothing is logged; a warning never stops a read.
@@ -84,6 +86,7 @@ void map_palette(png_structp png, png_infop info) {
            colours[i].green == component_to_8_bits(force[3 * i + 1]) &&
            colours[i].blue == component_to_8_bits(force[3 * i + 2]);
   }
+  indices_plain = same;
   for (int i = 0; i < 256; ++i) {
     if (same) {
       index_colour[i] = static_cast<std::uint8_t>(i);
@@ -94,13 +97,25 @@ void map_palette(png_structp png, png_infop info) {
       index_colour[i] = nearest_colour(0, 0, 0);  // an index beyond the palette
     }
     index_drawn[i] = i < alpha_count ? alpha[i] >= 128 : 1;
+    if (index_drawn[i] == 0) indices_plain = false;
   }
 }
 
 // Columns first, first + step, ... of image row y, as far as the canvas reaches.
+// Every pixel on the canvas is staged by some row (and pass), so the mask needs no
+// clearing first.
 void stage_columns(int y, int first, int step, bool indexed) {
   std::uint8_t* to = staged.data() + y * screen_width;
   std::uint8_t* shows = drawn.data() + y * screen_width;
+  if (indexed && indices_plain) {
+    if (step == 1) {
+      std::memcpy(to, row.data(), static_cast<std::size_t>(staged_width));
+    } else {
+      for (int x = first; x < staged_width; x += step) to[x] = row[x];
+    }
+    return;
+  }
+  bool hidden = false;
   for (int x = first; x < staged_width; x += step) {
     if (indexed) {
       to[x] = index_colour[row[x]];
@@ -110,7 +125,9 @@ void stage_columns(int y, int first, int step, bool indexed) {
       shows[x] = p[3] >= 128;
       if (shows[x]) to[x] = nearest_colour(p[0], p[1], p[2]);
     }
+    hidden = hidden || shows[x] == 0;
   }
+  some_hidden = some_hidden || hidden;
 }
 
 // The whole decode. libpng leaves it by a jump on any error, so it holds nothing
@@ -163,21 +180,6 @@ bool decode_guarded(png_structp png, png_infop info) {
   return true;
 }
 
-// The staged pixels onto the active page; pixels not drawn keep their colours.
-void draw_staged() {
-  const int w = staged_width, h = staged_height;
-  move_to(0, static_cast<std::int16_t>(h - 1));
-  get_block(block.data(), static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
-  for (int y = 0; y < h; ++y) {
-    std::uint8_t* out = block.data() + (h - 1 - y) * w;
-    for (int x = 0; x < w; ++x) {
-      const int at = y * screen_width + x;
-      if (drawn[at] != 0) out[x] = staged[at];
-    }
-  }
-  put_block(block.data(), static_cast<std::int16_t>(w), static_cast<std::int16_t>(h));
-}
-
 std::int16_t read_source(png_source* source) {
   png_structp png =
       png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
@@ -192,12 +194,15 @@ std::int16_t read_source(png_source* source) {
   png_set_chunk_malloc_max(png, png_chunk_bytes);
   png_set_read_fn(png, source, read_bytes);
   begin_nearest_colours(palette_in_force());
-  std::memset(drawn.data(), 0, drawn.size());
   staged_width = staged_height = 0;
+  some_hidden = indices_plain = false;
   const bool whole = decode_guarded(png, info);
   png_destroy_read_struct(&png, &info, nullptr);
   if (!whole) return source->read_failed ? 1 : 2;
-  draw_staged();
+  // Pixels not drawn keep their colours.
+  put_rows(staged.data(), some_hidden ? drawn.data() : nullptr, screen_width, 0, 0,
+           static_cast<std::int16_t>(staged_width),
+           static_cast<std::int16_t>(staged_height));
   return 0;
 }
 

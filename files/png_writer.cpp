@@ -46,6 +46,10 @@ void encode_rows(png_structp png, png_infop info, const png_target* t) {
     colours[i].blue = component_to_8_bits(t->palette[3 * i + 2]);
   }
   png_set_PLTE(png, info, colours, 256);
+  // zlib's default level, with its largest hash (faster at the same level) and
+  // IDAT chunks of 64 KiB, so the sink is called less often.
+  png_set_compression_mem_level(png, 9);
+  png_set_compression_buffer_size(png, 65536);
   png_write_info(png, info);
   for (std::uint32_t y = 0; y < t->height; ++y)
     png_write_row(png, t->pixels + std::size_t{y} * t->width);

@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""duvo's PNG codec and nearest-colour mapping beside Pillow's, in interleaved rounds:
+each round runs duvo's benchmarks (bench/png_bench.cpp, in duvo_bench) and then
+times Pillow on the same pictures, so both meet the machine in the same state.
+Prints a Markdown table of the medians; with --readme, also writes it into that
+file between its PNG marker lines.
+
+    python3 bench/pillow_png.py --bench build-bench/bench/duvo_bench [--rounds 5]
+"""
+import argparse
+import io
+import json
+import statistics
+import subprocess
+import sys
+import time
+
+import PIL
+from PIL import Image
+
+BEGIN = "<!-- png results begin: written by bench/pillow_png.py -->"
+END = "<!-- png results end -->"
+W, H, BIG = 320, 240, 4096
+
+
+def make_test_picture(w, h):
+    """bench/test_picture.h's picture: blocks a tenth of the width across, each flat
+    (1 in 2), stripes eight pixels wide (1 in 4) or noise (1 in 4), drawn from the
+    program's generator seeded 1."""
+    side = w // 10
+    across, down = (w + side - 1) // side, (h + side - 1) // side
+    state = 1
+
+    def nxt():
+        nonlocal state
+        state = (state * 1103515245 + 12345) & 0xFFFFFFFF
+        return (state >> 16) & 0x7FFF
+
+    kind, colour = [], []
+    for _ in range(across * down):
+        kind.append(nxt() % 4)
+        colour.append(nxt() % 256)
+    segments = {}
+    for b in range(across * down):
+        x0 = (b % across) * side
+        x1 = min(w, x0 + side)
+        if kind[b] == 2:
+            segments[b] = bytes((colour[b] + x // 8) % 256 for x in range(x0, x1))
+        elif kind[b] != 3:
+            segments[b] = bytes([colour[b]]) * (x1 - x0)
+    out = bytearray()
+    for y in range(h):
+        for bx in range(across):
+            b = (y // side) * across + bx
+            if kind[b] == 3:
+                n = min(w, (bx + 1) * side) - bx * side
+                out += bytes(nxt() % 256 for _ in range(n))
+            else:
+                out += segments[b]
+    return bytes(out)
+
+
+def photograph():
+    """png_bench.cpp's photograph: 20,000 distinct colours in smooth shading."""
+    out = bytearray()
+    for i in range(W * H):
+        k = i * 20000 // (W * H)
+        a, b, c = k % 40, k // 40 % 25, k // 1000
+        if b % 2:
+            a = 39 - a
+        if c % 2:
+            b = 24 - b
+        out += bytes((10 + a * 6, b * 10, 5 + c * 12))
+    return Image.frombytes("RGB", (W, H), bytes(out))
+
+
+def timed(fn, min_seconds=0.5):
+    """Seconds per call, over as many calls as fill min_seconds (at least 3)."""
+    fn()
+    calls, start = 0, time.perf_counter()
+    while True:
+        fn()
+        calls += 1
+        elapsed = time.perf_counter() - start
+        if calls >= 3 and elapsed >= min_seconds:
+            return elapsed / calls
+
+
+def pillow_round(pictures, photo, palette_image):
+    out = {}
+    for size, im in pictures.items():
+        buf = io.BytesIO()
+        im.save(buf, "PNG")
+        data = buf.getvalue()
+        out["encode", size] = timed(lambda: im.save(io.BytesIO(), "PNG"))
+        out["decode", size] = timed(lambda: Image.open(io.BytesIO(data)).load())
+        out["file", size] = len(data)
+    out["nearest", W] = timed(
+        lambda: photo.quantize(palette=palette_image, dither=Image.Dither.NONE))
+    return out
+
+
+def duvo_round(bench):
+    res = subprocess.run([bench, "--benchmark_filter=BM_png|BM_nearest",
+                          "--benchmark_format=json"], check=True,
+                         stdout=subprocess.PIPE, text=True).stdout
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    out = {}
+    for b in json.loads(res)["benchmarks"]:
+        seconds = b["real_time"] * scale[b["time_unit"]]
+        name = b["name"]
+        if name == "BM_nearest_colours_20000":
+            out["nearest", W] = seconds
+            continue
+        _, _, op, dims = name.split("_")
+        size = int(dims.split("x")[0])
+        out[op, size] = seconds
+        if "file_bytes" in b:
+            out["file", size] = int(b["file_bytes"])
+    return out
+
+
+def table(duvo, pillow, rounds, command):
+    med = lambda runs, key: statistics.median(r[key] for r in runs)
+    lines = [f"Measured by `{command}`: {rounds} interleaved rounds, medians; "
+             f"Pillow {PIL.__version__}, Python {sys.version.split()[0]}.", "",
+             "| picture | operation | duvo ms | Pillow ms | duvo / Pillow speed | "
+             "target | |", "|---|---|---|---|---|---|---|"]
+    for size, label in ((W, "320x240"), (BIG, "4096x4096")):
+        for op in ("encode", "decode"):
+            d, p = med(duvo, (op, size)), med(pillow, (op, size))
+            what = op
+            if op == "decode" and size == BIG:
+                what = "decode (duvo keeps the top-left 320x240; Pillow all 16 MiB)"
+            lines.append(f"| {label} | {what} | {d * 1e3:.2f} | {p * 1e3:.2f} | "
+                         f"{p / d:.2f} | at least Pillow's | "
+                         f"{'met' if d <= p else '**missed**'} |")
+    d, p = med(duvo, ("nearest", W)), med(pillow, ("nearest", W))
+    lines.append(f"| 320x240, 20,000 colours | nearest of 256 colours (Pillow: "
+                 f"`quantize(palette=...)`) | {d * 1e3:.2f} | {p * 1e3:.2f} | "
+                 f"{p / d:.2f} | under 10 ms | {'met' if d < 0.010 else '**missed**'} |")
+    lines += ["", f"Files: duvo's 320x240 PNG {med(duvo, ('file', W))} bytes, Pillow's "
+              f"{med(pillow, ('file', W))}; 4096x4096: {med(duvo, ('file', BIG))} and "
+              f"{med(pillow, ('file', BIG))}."]
+    return "\n".join(lines)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bench", required=True)
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--readme")
+    args = ap.parse_args()
+    palette = [(i % 64) * 255 // 63 for i in range(768)]  # png_bench.cpp's
+    pictures = {}
+    for size in (W, BIG):
+        w, h = (W, H) if size == W else (BIG, BIG)
+        im = Image.frombytes("P", (w, h), make_test_picture(w, h))
+        im.putpalette(palette)
+        pictures[size] = im
+    palette_image = Image.new("P", (1, 1))
+    palette_image.putpalette([(i * 37 % 64) * 255 // 63 for i in range(768)])
+    photo = photograph()
+    duvo, pillow = [], []
+    for k in range(args.rounds):
+        print(f"round {k + 1} of {args.rounds}", file=sys.stderr)
+        duvo.append(duvo_round(args.bench))
+        pillow.append(pillow_round(pictures, photo, palette_image))
+    text = table(duvo, pillow, args.rounds, "python3 bench/pillow_png.py")
+    print(text)
+    if args.readme:
+        with open(args.readme) as f:
+            readme = f.read()
+        start, end = readme.index(BEGIN) + len(BEGIN), readme.index(END)
+        with open(args.readme, "w") as f:
+            f.write(readme[:start] + "\n" + text + "\n" + readme[end:])
+
+
+if __name__ == "__main__":
+    main()
