@@ -21,6 +21,8 @@ from PIL import Image
 BEGIN = "<!-- png results begin: written by bench/pillow_png.py -->"
 END = "<!-- png results end -->"
 W, H, BIG = 320, 240, 4096
+# The zlib level duvo saves at (files/png_writer.cpp); Pillow saves at 6 by default.
+DUVO_LEVEL = 3
 
 
 def make_test_picture(w, h):
@@ -91,10 +93,14 @@ def pillow_round(pictures, photo, palette_image):
     for size, im in pictures.items():
         buf = io.BytesIO()
         im.save(buf, "PNG")
-        data = buf.getvalue()
         out["encode", size] = timed(lambda: im.save(io.BytesIO(), "PNG"))
+        out["file", size] = len(buf.getvalue())
+        # Decoded at duvo's zlib level, so both sides inflate streams of the same kind.
+        buf = io.BytesIO()
+        im.save(buf, "PNG", compress_level=DUVO_LEVEL)
+        data = buf.getvalue()
         out["decode", size] = timed(lambda: Image.open(io.BytesIO(data)).load())
-        out["file", size] = len(data)
+        out["decoded file", size] = len(data)
     out["nearest", W] = timed(
         lambda: photo.quantize(palette=palette_image, dither=Image.Dither.NONE))
     return out
@@ -139,9 +145,15 @@ def table(duvo, pillow, rounds, command):
     lines.append(f"| 320x240, 20,000 colours | nearest of 256 colours (Pillow: "
                  f"`quantize(palette=...)`) | {d * 1e3:.2f} | {p * 1e3:.2f} | "
                  f"{p / d:.2f} | under 10 ms | {'met' if d < 0.010 else '**missed**'} |")
-    lines += ["", f"Files: duvo's 320x240 PNG {med(duvo, ('file', W))} bytes, Pillow's "
-              f"{med(pillow, ('file', W))}; 4096x4096: {med(duvo, ('file', BIG))} and "
-              f"{med(pillow, ('file', BIG))}."]
+    size = lambda runs, key: int(med(runs, key))
+    lines += ["", f"Encode is Pillow's `save` at its default zlib level (6), duvo's at "
+              f"level {DUVO_LEVEL}; files: 320x240 duvo {size(duvo, ('file', W))} bytes, "
+              f"Pillow {size(pillow, ('file', W))}; 4096x4096 duvo "
+              f"{size(duvo, ('file', BIG))}, Pillow {size(pillow, ('file', BIG))}. "
+              f"Decode reads each side's own file at level {DUVO_LEVEL} (Pillow's "
+              f"{size(pillow, ('decoded file', W))} and "
+              f"{size(pillow, ('decoded file', BIG))} bytes); duvo checks every chunk's "
+              f"CRC and skips zlib's checksum of the same bytes."]
     return "\n".join(lines)
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark and writes the results into bench/README.md: the PCX codec
-# beside Pillow and a memory copy, each brush's step, the kit's polls a second, and
-# duvo beside GrafX2, Tux Paint and mtPaint in real windows under Xvfb.
+# beside Pillow and a memory copy, the PNG codec and nearest colours beside Pillow,
+# each brush's step, the kit's polls a second, and duvo beside GrafX2, Tux Paint and
+# mtPaint in real windows under Xvfb.
 # Usage: bash bench/run.sh [runs of each desktop program, default 3]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,6 +27,8 @@ echo "== Google Benchmark: PCX codec, brushes"
   --benchmark_out="$out/google.json" --benchmark_out_format=json
 echo "== Pillow's PCX codec"
 "$python" bench/pillow_pcx.py | tee "$out/pillow.json"
+echo "== PNG codec and nearest colours, interleaved with Pillow's"
+"$python" bench/pillow_png.py --bench "$build/bench/duvo_bench" --readme bench/README.md
 echo "== real windows under Xvfb ($runs runs each)"
 "$python" bench/desktop_bench.py --duvo "$build/duvo" \
   --poll-rate "$build/bench/duvo_poll_rate" --runs "$runs" \

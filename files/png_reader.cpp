@@ -193,6 +193,9 @@ std::int16_t read_source(png_source* source) {
   png_set_chunk_cache_max(png, png_chunks_kept);
   png_set_chunk_malloc_max(png, png_chunk_bytes);
   png_set_read_fn(png, source, read_bytes);
+  // Every chunk's CRC is checked, so zlib's own checksum of the same bytes adds
+  // nothing but a fifth of the decoding time.
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   begin_nearest_colours(palette_in_force());
   staged_width = staged_height = 0;
   some_hidden = indices_plain = false;

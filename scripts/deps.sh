@@ -3,11 +3,13 @@
 # and any further packages named as arguments, only when something is missing;
 # through sudo when not root.
 set -euo pipefail
-# libpng reads and writes PNG pictures; clang and its runtime give the fuzzer; python3, Pillow and ImageMagick drive and
-# check the real-window tests.
+# libpng reads and writes PNG pictures; clang and its runtime give the fuzzer; python3,
+# Pillow and ImageMagick drive and check the real-window tests; pngcheck and libpng's
+# own pngfix check the PNGs duvo saves.
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool x11-utils
-          clang libclang-rt-14-dev python3 python3-pil imagemagick "$@")
+          clang libclang-rt-14-dev python3 python3-pil imagemagick pngcheck libpng-tools
+          "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """PNG pictures through duvo's load and save, checked against other readers.
 
-- Round trip: a canvas of every colour index saved as PNG reads back in Pillow,
-  ImageMagick and pngcheck as exactly its pixels and colours, and loads back in duvo
-  as the same canvas.
+- Round trip: a canvas of every colour index saved as PNG reads back in Pillow and
+  ImageMagick as exactly its pixels and colours, passes pngcheck and libpng's
+  pngfix, and loads back in duvo as the same canvas.
 - A table of PNGs in every colour type and bit depth (Pillow writes those it can, a
   small encoder below the rest, and the interlaced ones), each loaded onto a canvas
   of known pixels and compared with the nearest colours worked out here from
@@ -326,6 +326,8 @@ def run(probe, work):
     check(rgb == b"".join(bytes(palette[i]) for i in canvas),
           "ImageMagick reads the canvas's colours")
     check(subprocess.run(["pngcheck", "-q", saved]).returncode == 0, "pngcheck passes")
+    check(subprocess.run(["pngfix", "-q", saved]).returncode == 0,
+          "libpng's pngfix finds nothing to fix")
     result, pixels, _ = probe.load(saved, bytes(W * H))
     check(result == 0 and pixels == canvas, "duvo loads back the same canvas")
 
