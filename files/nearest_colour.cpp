@@ -27,11 +27,12 @@ std::uint32_t generation = 255;
 alignas(64) std::array<std::int32_t, 256> reds, greens, blues;
 
 // Every entry's distance joined with its index into one key, so the least key is
-// the nearest entry and, on a tie, the lowest index: one pass that vectorises, with
-// eight entries a step where the processor has AVX2.
-__attribute__((target_clones("avx2", "default"))) std::uint8_t search(std::int32_t r,
-                                                                      std::int32_t g,
-                                                                      std::int32_t b) {
+// the nearest entry and, on a tie, the lowest index: one pass that vectorises.
+// Written once, and compiled below for any processor and for AVX2 (eight entries a
+// step).
+[[gnu::always_inline]] inline std::uint8_t search_entries(std::int32_t r,
+                                                          std::int32_t g,
+                                                          std::int32_t b) {
   // A distance is below 2^20, so the key fits.
   std::int32_t best = INT32_MAX;
   for (int i = 0; i < 256; ++i) {
@@ -45,7 +46,42 @@ __attribute__((target_clones("avx2", "default"))) std::uint8_t search(std::int32
   return static_cast<std::uint8_t>(best & 255);
 }
 
+std::uint8_t search_portable(std::int32_t r, std::int32_t g, std::int32_t b) {
+  return search_entries(r, g, b);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] std::uint8_t search_avx2(std::int32_t r, std::int32_t g,
+                                                 std::int32_t b) {
+  return search_entries(r, g, b);
+}
+// Asked of the processor once, at start-up.
+bool processor_has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+const bool has_avx2 = processor_has_avx2();
+bool wide = has_avx2;
+#else
+bool wide = false;
+#endif
+
+std::uint8_t search(std::int32_t r, std::int32_t g, std::int32_t b) {
+#if defined(__x86_64__)
+  if (wide) return search_avx2(r, g, b);
+#endif
+  return search_portable(r, g, b);
+}
+
 }  // namespace
+
+void use_portable_search(bool portable) {
+#if defined(__x86_64__)
+  wide = !portable && has_avx2;
+#else
+  (void)portable;
+#endif
+}
 
 void begin_nearest_colours(const std::uint8_t* palette) {
   for (int i = 0; i < 256; ++i) {

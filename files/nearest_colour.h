@@ -19,4 +19,8 @@ void begin_nearest_colours(const std::uint8_t* palette);
 // m = (r + r') / 2, the entry's components in 8 bits; the lowest index on a tie.
 std::uint8_t nearest_colour(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
+// The search behind nearest_colour: the processor's widest (AVX2 where it has it),
+// or with portable true the plain one, which must give the same answers.
+void use_portable_search(bool portable);
+
 }  // namespace duvo
