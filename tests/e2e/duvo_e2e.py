@@ -10,6 +10,8 @@ CASE is one of:
            foreign picture and of the saved one, clear, quit
   close    the window closed from outside at the title, in a menu, in a tool and
            in the prompt: the program ends with status 0 each time
+  png      a canvas saved as pic.png read by another program, and a photograph
+           PNG loaded in the nearest colours
   install  installs into a temporary prefix and starts the installed program from
            another directory until the title shows
 Screenshots of each state are kept in the artefacts directory.
@@ -29,6 +31,7 @@ from PIL import Image
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pcx  # noqa: E402
+import png_case  # noqa: E402
 import xsession  # noqa: E402
 from xsession import PAGE_H, PAGE_W, wait_until  # noqa: E402
 
@@ -581,6 +584,14 @@ def case_close(args):
     check(not failures, "; ".join(failures))
 
 
+def case_png(args):
+    run = Run(args, "png")
+    try:
+        png_case.run_case(run, sys.modules[__name__])
+    finally:
+        run.close()
+
+
 # --- installation ------------------------------------------------------------------------
 
 def case_install(args):
@@ -624,7 +635,7 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--artefacts", required=True)
     parser.add_argument("--build")
-    parser.add_argument("case", choices=("session", "close", "install"))
+    parser.add_argument("case", choices=("session", "close", "png", "install"))
     args = parser.parse_args()
     for name in ("duvo", "source", "artefacts", "build"):
         if getattr(args, name):
@@ -634,7 +645,8 @@ def main():
         check(shutil.which(tool), f"{tool} is missing (scripts/deps.sh installs it)")
     os.makedirs(args.artefacts, exist_ok=True)
     try:
-        {"session": case_session, "close": case_close, "install": case_install}[args.case](args)
+        {"session": case_session, "close": case_close, "png": case_png,
+         "install": case_install}[args.case](args)
     except Failure as e:
         print(f"FAIL ({args.case}): {e}\nscreenshots in {args.artefacts}")
         return 1
