@@ -30,7 +30,7 @@ void set_poll_observer(void (*fn)());
 
 // The virtual clock, in microseconds since reset.
 std::uint64_t now_us();
-// How many polls the program made, and how many frames were presented.
+// How many polls the program made, and how many frames were presented while it ran.
 long polls();
 long frames();
 // How many waits were allowed to end on input rather than on the clock.
@@ -42,5 +42,9 @@ int keys_left();
 const std::uint8_t* shown_pixels();
 const std::uint8_t* shown_palette();
 bool shown_cursor();
+// The frame shown as the display closed (set_video_mode back to the text mode),
+// kept apart from the frames above; nullptr when none was shown since reset.
+const std::uint8_t* closing_frame();
+bool closing_frame_cursor();
 
 }  // namespace duvo::script

@@ -52,6 +52,10 @@ std::int16_t pointer_x = 0, pointer_y = 0;
 std::array<std::uint8_t, page_size> frame_pixels;
 std::array<std::uint8_t, 768> frame_palette;
 bool frame_cursor = false;
+// The frame shown as the display closed, kept apart from the frames of the run.
+std::array<std::uint8_t, page_size> closing_pixels;
+bool closing_cursor = false;
+bool closing_shown = false;
 
 void add_key(std::uint8_t byte, bool arrived) {
   if (key_count == key_capacity) return;
@@ -75,6 +79,14 @@ void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
   std::memcpy(frame_palette.data(), palette, frame_palette.size());
   frame_cursor = cursor_shown;
   ++frame_count;
+}
+
+void device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
+                            bool cursor_shown) {
+  std::memcpy(closing_pixels.data(), pixels, closing_pixels.size());
+  closing_cursor = cursor_shown;
+  closing_shown = true;
+  (void)palette;
 }
 
 void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
@@ -142,6 +154,7 @@ void reset() {
   frame_pixels.fill(0);
   frame_palette.fill(0);
   frame_cursor = false;
+  closing_shown = false;
   kit::reset_session();
   display_open = false;
 }
@@ -183,6 +196,11 @@ int keys_left() { return key_count - key_head; }
 const std::uint8_t* shown_pixels() { return frame_pixels.data(); }
 const std::uint8_t* shown_palette() { return frame_palette.data(); }
 bool shown_cursor() { return frame_cursor; }
+
+const std::uint8_t* closing_frame() {
+  return closing_shown ? closing_pixels.data() : nullptr;
+}
+bool closing_frame_cursor() { return closing_cursor; }
 
 }  // namespace script
 

@@ -333,9 +333,14 @@ bool handle(const SDL_Event& e) {
   }
 }
 
+// When events were last handled; a close request is looked for at least this often.
+std::uint64_t last_pump_us = 0;
+constexpr std::uint64_t close_check_period_us = 20000;
+
 // Handles every event already waiting, drawing again at most once.
 void pump() {
   if (window == nullptr) return;
+  last_pump_us = now_us();
   bool redraw = false;
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) redraw = handle(e) || redraw;
@@ -475,6 +480,11 @@ void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
   render();
 }
 
+void device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
+                            bool cursor_shown) {
+  device_present(pixels, palette, cursor_shown);
+}
+
 void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   *x = screen_width / 2;
   *y = screen_height / 2;
@@ -565,7 +575,12 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
   }
 }
 
-bool device_close_requested() { return close_requested; }
+// Looks at the window's events when they were last looked at a while ago, so a
+// long piece of work that asks between its steps still sees the close button.
+bool device_close_requested() {
+  if (window != nullptr && now_us() - last_pump_us >= close_check_period_us) pump();
+  return close_requested;
+}
 
 void device_wake_from_signal() {
   if (signal_pipe[1] >= 0) {

@@ -1,6 +1,7 @@
 // Every way the title or the menu sheet can be unusable at start-up: one line on
 // stderr naming the file, exit status 2, the starting mode back, and no crash.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -48,7 +49,14 @@ const bad_case any_picture_faults[] = {
        fs::remove(f);
        fs::create_directory(f);
      },
-     "cannot be read"},
+     "not a regular file"},
+    // Refused unopened: opening a FIFO would wait for a writer for good.
+    {"a FIFO",
+     [](const char* f) {
+       fs::remove(f);
+       mkfifo(f, 0600);
+     },
+     "not a regular file"},
 };
 
 const bad_case sheet_only_faults[] = {

@@ -16,9 +16,16 @@ namespace {
 
 using namespace duvo::testing;
 
-// Every page erased and the starting mode back: what the quit sequence leaves.
+// Every page erased and the starting mode back: what the quit sequence leaves. The
+// erased page was shown before the window closed, without the cursor.
 void expect_quit_state() {
   for (int p = 0; p < page_count; ++p) EXPECT_TRUE(page_is_all(p, 0)) << "page " << p;
+  const std::uint8_t* last = script::closing_frame();
+  ASSERT_NE(last, nullptr) << "no frame shown as the window closed";
+  int lit = 0;
+  for (int i = 0; i < page_size; ++i) lit += last[i] != 0;
+  EXPECT_EQ(lit, 0) << "pixels of the last frame not erased";
+  EXPECT_FALSE(script::closing_frame_cursor());
   EXPECT_EQ(get_video_mode(), text_mode);
 }
 
