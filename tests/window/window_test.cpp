@@ -2,8 +2,10 @@
 // keys, the ways to close, and failing cleanly without a display.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -203,6 +205,48 @@ TEST_F(window_test, a_signal_is_heard_with_the_window_open) {
     EXPECT_TRUE(quit_requested()) << sig;
     EXPECT_EQ(read_key(), 27);
   }
+}
+
+// A picture that declares rows of 255 planes x 65,535 bytes, with a long sparse
+// tail: drawing it whole takes long. A close or a signal ends the drawing where it
+// stands, with the window never waited on, and the first rows drawn stay.
+TEST_F(window_test, a_close_request_ends_a_long_load) {
+  char dir[] = "/tmp/duvo-huge-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string name = std::string(dir) + "/huge.pcx";
+  std::uint8_t header[128] = {10, 5, 1, 8};
+  header[8] = 319 & 0xff, header[9] = 319 >> 8;  // xmax
+  header[10] = 239;                              // ymax
+  header[65] = 255;                              // planes
+  header[66] = header[67] = 0xff;                // bytes per line
+  FILE* f = std::fopen(name.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(header, 1, sizeof header, f);
+  std::fclose(f);
+  // Four declared rows of zeros, none of it on disk.
+  ASSERT_EQ(truncate(name.c_str(), 128 + 4L * 255 * 65535), 0);
+
+  for (const char* how : {"the window closed", "SIGTERM"}) {
+    SCOPED_TRACE(how);
+    kit::reset_session();
+    set_video_mode(graphics_mode);
+    set_color(3);
+    fill_rect(0, 319, 0, 239);
+    if (how[0] == 'S') {
+      std::raise(SIGTERM);
+    } else {
+      SDL_Event e = {};
+      e.type = SDL_QUIT;
+      SDL_PushEvent(&e);
+    }
+    SDL_Delay(50);
+    EXPECT_EQ(show_pcx(name.c_str(), 1), 0);
+    EXPECT_EQ(read_pixel(10, 0), 0);  // drawn before the request was seen
+    EXPECT_EQ(read_pixel(10, 1), 3);  // never reached
+    EXPECT_TRUE(quit_requested());
+  }
+  std::remove(name.c_str());
+  rmdir(dir);
 }
 
 TEST(window_device, no_display_fails_cleanly) {
