@@ -24,8 +24,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=20000 \
   -artifact_prefix="$artifacts/" -print_final_stats=1 >build-fuzz/fuzz.log 2>&1 ||
   status=$?
-# The run's progress lines stay in build-fuzz/fuzz.log; its end tells the story.
-tail -n 25 build-fuzz/fuzz.log
+# The run's progress lines and the dictionary it recommends stay in
+# build-fuzz/fuzz.log; its end tells the story.
+sed '/Recommended dictionary/,/End of recommended dictionary/d' build-fuzz/fuzz.log |
+  tail -n 25
 if [ "$status" -ne 0 ] || [ -n "$(ls -A "$artifacts")" ]; then
   echo "fuzz: the PCX reader failed (status $status); inputs kept in $artifacts:" >&2
   ls -l "$artifacts" >&2
