@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/atomic_file.h"
+#include "platform/kit.h"
 #include "platform/pcx_file.h"
 
 #ifndef DUVO_INSTALLED_DATA_DIR
@@ -104,7 +105,8 @@ const char* check_picture_file(const char* path, bool menu_sheet) {
     default:
       return "not a PCX picture";
   }
-  if (!complete) {
+  // A close request cuts the check short: the program is ending, not the file.
+  if (!complete && !quit_requested()) {
     return "truncated";
   }
   if (menu_sheet && (header.xmin != 0 || header.ymin != 0 || header.xmax != 319 ||

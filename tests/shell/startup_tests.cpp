@@ -143,6 +143,28 @@ TEST(Startup, BrokenPictureFilesAreReported) {
   }
 }
 
+// A title that declares rows of 255 planes x 65,535 bytes takes long to check; a
+// close request meanwhile ends the check and then the program, as a quit, not as a
+// picture cut short.
+TEST(Startup, CloseWhileCheckingAHugeTitleQuits) {
+  picture_dir dir;
+  std::uint8_t header[128] = {10, 5, 1, 8};
+  header[8] = 319 & 0xff, header[9] = 319 >> 8;  // xmax
+  header[10] = 239;                              // ymax
+  header[65] = 255;                              // planes
+  header[66] = header[67] = 0xff;                // bytes per line
+  std::ofstream("duvo02.chk", std::ios::binary)
+      .write(reinterpret_cast<const char*>(header), sizeof header);
+  std::filesystem::resize_file("duvo02.chk", 128 + 4ull * 255 * 65535);
+  script::reset();
+  script::key(' ');
+  script::request_close();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_program(), exit_quit);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  expect_quit_state();
+}
+
 TEST(Startup, QuitButtonErasesEveryPageAndRestoresTheMode) {
   picture_dir dir;
   const sheet_pixels sheet = load_sheet();
