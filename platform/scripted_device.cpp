@@ -167,6 +167,8 @@ void request_close() { close_requested = true; }
 
 void set_poll_observer(void (*fn)()) { poll_observer = fn; }
 
+void advance_clock(std::uint64_t us) { clock_us += us; }
+
 std::uint64_t now_us() { return clock_us; }
 long polls() { return poll_count; }
 long frames() { return frame_count; }
