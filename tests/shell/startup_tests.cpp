@@ -136,7 +136,23 @@ TEST(Startup, BrokenPictureFilesAreReported) {
   }
 }
 
-TEST(Startup, QuitButtonErasesEveryPageAndRestoresTheMode) {
+// What the kit held when the display closed: the quit sequence must have erased
+// every page and detached the cursor before the mode went back.
+struct at_close {
+  bool seen = false;
+  bool pages_erased = false;
+  bool cursor_shown = true;
+};
+at_close closing;
+
+void note_close() {
+  closing.seen = true;
+  closing.pages_erased = true;
+  for (int p = 0; p < page_count; ++p) closing.pages_erased &= page_is_all(p, 0);
+  closing.cursor_shown = cursor_shown();
+}
+
+TEST(Startup, QuitButtonErasesEveryPageAndReleasesTheMouseBeforeTheMode) {
   picture_dir dir;
   const sheet_pixels sheet = load_sheet();
   script::key(' ');
@@ -144,10 +160,56 @@ TEST(Startup, QuitButtonErasesEveryPageAndRestoresTheMode) {
   click(sheet, file_menu, 42);
   // Never taken: the program has ended.
   script::mouse(10, 10, 0);
+  closing = {};
+  script::set_close_observer(note_close);
   EXPECT_EQ(run_program(), exit_quit);
+  script::set_close_observer(nullptr);
   EXPECT_EQ(menu_choice, 42);
   EXPECT_EQ(script::mouse_left(), 1);
+  ASSERT_TRUE(closing.seen);
+  EXPECT_TRUE(closing.pages_erased);
+  EXPECT_FALSE(closing.cursor_shown);
   expect_quit_state();
+}
+
+// The tick waits, on the virtual clock: 12 at the title, 4 before every menu wait,
+// 6 after every pick; polls between them keep their grid (at most a period late).
+std::uint64_t poll_times[16];
+int polls_seen = 0;
+
+void note_poll_time() {
+  if (polls_seen < 16) poll_times[polls_seen] = script::now_us();
+  ++polls_seen;
+}
+
+TEST(Startup, TickWaitsAtTheTitleBeforeMenusAndAfterPicks) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  script::key(' ');
+  click(sheet, main_menu, 47);   // poll 0: the main menu's first
+  click(sheet, tool_menu_4, 79); // poll 1: tool menu 4's first
+  script::mouse(160, 100, 1, 2); // polls 2, 3: the spray
+  script::mouse(160, 100, 2);    // poll 4: the spray ends
+  right_click();                 // poll 5: tool menu 4 again, back to the main menu
+  // Poll 6: the main menu, where the script runs out.
+  polls_seen = 0;
+  script::set_poll_observer(note_poll_time);
+  EXPECT_EQ(run_program(), exit_quit);
+  script::set_poll_observer(nullptr);
+  ASSERT_GE(polls_seen, 7);
+  const double tick = 1e6 / 18.2, period = 1e6 / poll_rate;
+  const auto expect_gap = [&](int from, double ticks, const char* what) {
+    const double start = from < 0 ? 0.0 : double(poll_times[from]);
+    const double gap = double(poll_times[from + 1]) - start;
+    EXPECT_GE(gap, ticks * tick - 2.0) << what;
+    EXPECT_LE(gap, ticks * tick + period + 2.0) << what;
+  };
+  expect_gap(-1, 12 + 4, "the title's 12 ticks, then the main menu's 4");
+  expect_gap(0, 6 + 4, "6 ticks after the pick, then tool menu 4's 4");
+  expect_gap(1, 6, "6 ticks after picking the spray");
+  expect_gap(2, 0, "the spray polls on");
+  expect_gap(4, 4, "tool menu 4's 4 ticks after the spray ends");
+  expect_gap(5, 6 + 4, "6 ticks after the right button, then the main menu's 4");
 }
 
 // A close request wherever the user is unwinds to the menu tree and quits cleanly.
