@@ -93,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Odd size: dx = 0.5 paints column 0; nothing ever lands on column 319.
         reach_case{35, 0, 120, 0, 16, 106, 132},
         reach_case{35, 319, 120, 302, 318, 106, 132},
+        // Even size: x = 319.0 exactly is on the screen, so column 319 is painted.
+        reach_case{20, 319, 120, 309, 319, 112, 126},
         // Row 239 only for a y of exactly 239.0, which size 20 has and 35 has not.
         reach_case{35, 160, 239, 143, 176, 225, 238},
         reach_case{20, 160, 239, 150, 169, 231, 239}));

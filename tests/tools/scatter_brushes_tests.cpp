@@ -202,6 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Points in 255, 0, 1, 2; the second square again in 0, not in 2.
         block_case{0, {{100, 100}, {200, 150}}},
         block_case{40, {{300, 19}, {0, 239}, {150, 60}}},
+        // 250 is the last colour with points: 249 to 252.
+        block_case{250, {{100, 100}, {200, 150}}},
         // Above 250 the square alone.
         block_case{251, {{300, 19}, {10, 50}}}, block_case{255, {{0, 19}}},
         // The square does not fit: nothing at all.
