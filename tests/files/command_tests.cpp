@@ -92,7 +92,6 @@ TEST(FileCommands, FailuresAreShownInTheNameField) {
   const failure_case cases[] = {
       {"load of a missing file", 39, "missing.pcx", "not found..."},
       {"load of a text file", 39, "notes.txt", "not a PCX..."},
-      {"save into a missing directory", 47, "nodir/a.pcx", "not saved..."},
   };
   for (const failure_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,7 +110,6 @@ TEST(FileCommands, FailuresAreShownInTheNameField) {
     // Back in the file menu over the untouched canvas.
     EXPECT_EQ(current_menu, file_menu);
     EXPECT_TRUE(strip_shown_over(sheet, file_menu, 28));
-    EXPECT_FALSE(std::filesystem::exists("nodir"));
   }
 }
 

@@ -139,18 +139,36 @@ TEST_F(PcxFileTest, SavingAgainReplacesTheFileAndKeepsItsMode) {
   EXPECT_EQ(entries(), std::vector<std::string>{"twice.pcx"});
 }
 
+// Every way a save can fail is decided here, in the writer: each one answers 1,
+// leaves the file that was there as it was and no temporary file behind.
 TEST_F(PcxFileTest, FailedSaveLeavesTheOldFileAndNoTemporary) {
   const std::string name = path("keep.pcx");
   const bytes old = {'o', 'l', 'd'};
   write(name, old);
   fs::create_directory(path("sub"));
+  write(path("plain"), old);
   paint_canvas();
 
-  EXPECT_EQ(make_pcx(0, 319, 0, 239, path("no/such/dir.pcx").c_str()), 1);
-  EXPECT_EQ(make_pcx(0, 319, 0, 239, path("sub").c_str()), 1);  // a directory
+  struct failure {
+    const char* what;
+    std::string name;
+    int minx = 0;
+  };
+  // Root writes through permission bits, so these are places no one can write.
+  const failure failures[] = {
+      {"a missing directory", path("no/such/dir.pcx")},
+      {"a name that is a directory", path("sub")},
+      {"a directory part that is a plain file", path("plain/a.pcx")},
+      {"the kernel's read-only /proc", "/proc/a.pcx"},
+      {"an empty name", ""},
+      {"a rectangle off the page", name, 400},
+  };
+  for (const failure& f : failures) {
+    EXPECT_EQ(make_pcx(static_cast<std::int16_t>(f.minx), 319, 0, 239, f.name.c_str()), 1)
+        << f.what;
+  }
   EXPECT_TRUE(fs::is_directory(path("sub")));
-  EXPECT_EQ(make_pcx(0, 319, 0, 239, ""), 1);
-  EXPECT_EQ(make_pcx(400, 500, 0, 239, name.c_str()), 1);  // nothing on the page
+  EXPECT_FALSE(fs::exists("/proc/a.pcx"));
 
   // The disk fills in the middle of the rows: writes past 1000 bytes fail.
   struct rlimit before;
@@ -162,10 +180,11 @@ TEST_F(PcxFileTest, FailedSaveLeavesTheOldFileAndNoTemporary) {
   const int result = make_pcx(0, 319, 0, 239, name.c_str());
   setrlimit(RLIMIT_FSIZE, &before);
   signal(SIGXFSZ, old_handler);
-  EXPECT_EQ(result, 1);
+  EXPECT_EQ(result, 1) << "a full disk";
 
   EXPECT_EQ(contents(name), old);
-  EXPECT_EQ(entries(), (std::vector<std::string>{"keep.pcx", "sub"}));
+  EXPECT_EQ(contents(path("plain")), old);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"keep.pcx", "plain", "sub"}));
   EXPECT_TRUE(fs::is_empty(path("sub")));
 }
 
