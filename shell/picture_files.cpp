@@ -29,12 +29,25 @@ bool join_path(const char* dir, std::size_t dir_length, const char* name,
   return written > 0 && static_cast<std::size_t>(written) < sizeof path;
 }
 
+// Set only by tests.
+const char* search_dir_for_tests = nullptr;
+
 }  // namespace
+
+void set_picture_search_dir(const char* dir) { search_dir_for_tests = dir; }
 
 bool find_picture_file(const char* name, char (&path)[picture_path_size]) {
   if (is_file(name)) {
     std::snprintf(path, sizeof path, "%s", name);
     return true;
+  }
+  if (search_dir_for_tests != nullptr) {
+    if (join_path(search_dir_for_tests, std::strlen(search_dir_for_tests), name, path) &&
+        is_file(path)) {
+      return true;
+    }
+    std::snprintf(path, sizeof path, "%s", name);
+    return false;
   }
 
   // Beside the built program (the build copies data/ next to it), then where an

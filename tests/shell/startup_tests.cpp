@@ -1,10 +1,9 @@
 // Whole-program runs of start-up and the ways out: the first screen, the title key,
-// no mouse, no display, broken picture files, the quit button and a closed window.
+// the tick waits, no mouse, no display, the quit button and a closed window. Broken
+// picture files have their own table (bad_pictures_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "shell/globals.h"
@@ -90,50 +89,6 @@ TEST(Startup, NoDisplayEndsWithAMessage) {
   EXPECT_EQ(status, exit_no_display);
   EXPECT_NE(err.find("display"), std::string::npos) << err;
   EXPECT_EQ(get_video_mode(), text_mode);
-}
-
-// Each broken picture file stops start-up with one line naming the file and why.
-TEST(Startup, BrokenPictureFilesAreReported) {
-  struct broken_case {
-    const char* name;
-    const char* file;
-    void (*spoil)(const char* file);
-    const char* reason;
-  };
-  const broken_case cases[] = {
-      {"missing sheet", "duvo01.chk", [](const char* f) { std::filesystem::remove(f); },
-       "not found"},
-      {"missing title", "duvo02.chk", [](const char* f) { std::filesystem::remove(f); },
-       "not found"},
-      {"title is text", "duvo02.chk",
-       [](const char* f) { std::ofstream(f) << "a picture, honestly\n"; },
-       "not a PCX picture"},
-      {"sheet cut short", "duvo01.chk",
-       [](const char* f) { std::filesystem::resize_file(f, 600); }, "truncated"},
-      {"sheet of the wrong size", "duvo01.chk",
-       [](const char* f) {
-         script::reset();
-         set_video_mode(graphics_mode);
-         make_pcx(0, 159, 0, 239, f);
-         set_video_mode(text_mode);
-       },
-       "not a 320 x 240 picture at (0, 0)"},
-  };
-  for (const broken_case& c : cases) {
-    SCOPED_TRACE(c.name);
-    picture_dir dir;
-    c.spoil(c.file);
-    script::reset();
-    script::key(' ');
-    ::testing::internal::CaptureStderr();
-    const int status = run_program();
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, exit_bad_picture);
-    EXPECT_EQ(err, std::string("duvo: ") + c.file + ": " + c.reason + "\n");
-    EXPECT_EQ(get_video_mode(), text_mode);
-    // Nothing waited for the title key.
-    EXPECT_EQ(script::keys_left(), 1);
-  }
 }
 
 // What the kit held when the display closed: the quit sequence must have erased
