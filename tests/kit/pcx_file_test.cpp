@@ -164,7 +164,8 @@ TEST_F(PcxFileTest, FailedSaveLeavesTheOldFileAndNoTemporary) {
       {"a rectangle off the page", name, 400},
   };
   for (const failure& f : failures) {
-    EXPECT_EQ(make_pcx(static_cast<std::int16_t>(f.minx), 319, 0, 239, f.name.c_str()), 1)
+    EXPECT_EQ(make_pcx(static_cast<std::int16_t>(f.minx), 319, 0, 239, f.name.c_str()),
+              1)
         << f.what;
   }
   EXPECT_TRUE(fs::is_directory(path("sub")));

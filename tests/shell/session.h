@@ -16,8 +16,8 @@
 #include "platform/kit.h"
 #include "platform/scripted.h"
 #include "shell/menu_strip.h"
-#include "shell/picture_files.h"
 #include "shell/menu_tree.h"
+#include "shell/picture_files.h"
 
 namespace duvo::testing {
 

@@ -141,11 +141,11 @@ TEST(Startup, TickWaitsAtTheTitleBeforeMenusAndAfterPicks) {
   picture_dir dir;
   const sheet_pixels sheet = load_sheet();
   script::key(' ');
-  click(sheet, main_menu, 47);   // poll 0: the main menu's first
-  click(sheet, tool_menu_4, 79); // poll 1: tool menu 4's first
-  script::mouse(160, 100, 1, 2); // polls 2, 3: the spray
-  script::mouse(160, 100, 2);    // poll 4: the spray ends
-  right_click();                 // poll 5: tool menu 4 again, back to the main menu
+  click(sheet, main_menu, 47);    // poll 0: the main menu's first
+  click(sheet, tool_menu_4, 79);  // poll 1: tool menu 4's first
+  script::mouse(160, 100, 1, 2);  // polls 2, 3: the spray
+  script::mouse(160, 100, 2);     // poll 4: the spray ends
+  right_click();                  // poll 5: tool menu 4 again, back to the main menu
   // Poll 6: the main menu, where the script runs out.
   polls_seen = 0;
   script::set_poll_observer(note_poll_time);

@@ -2,6 +2,7 @@
 // pass, and the trail's motion rules.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 
 #include "tests/tools/brush_fixture.h"
@@ -16,6 +17,8 @@ struct variant_reach {
   bool needs_motion;
   int min_dx, max_dx, min_dy, max_dy;
 };
+
+void PrintTo(const variant_reach& c, std::ostream* os) { *os << c.name; }
 
 class VariantReach : public BrushTest,
                      public ::testing::WithParamInterface<variant_reach> {};
@@ -53,6 +56,8 @@ struct step_colours {
   std::set<int> allowed;
   std::size_t least_seen;
 };
+
+void PrintTo(const step_colours& c, std::ostream* os) { *os << c.name; }
 
 class StepColours : public BrushTest,
                     public ::testing::WithParamInterface<step_colours> {};
@@ -147,7 +152,8 @@ struct spray_replay {
     return &page[static_cast<int>(y) * screen_width + static_cast<int>(x)];
   }
   void paint(int s, int mx, int my, int colour) {
-    if (std::uint8_t* p = point(s, mx, my, true)) *p = static_cast<std::uint8_t>(colour);
+    if (std::uint8_t* p = point(s, mx, my, true))
+      *p = static_cast<std::uint8_t>(colour);
   }
 };
 
@@ -179,10 +185,10 @@ TEST_F(BrushTest, TrailStrokeMatchesAReplayOfItsDraws) {
     std::int16_t x, y, buttons;
     bool puff;
   };
-  const poll path[] = {{5, 235, 1, false},   {5, 235, 1, false}, {3, 236, 1, true},
-                       {3, 236, 1, false},   {1, 239, 1, true},  {60, 100, 3, false},
-                       {60, 100, 1, true},   {90, 90, 0, false}, {90, 90, 1, false},
-                       {318, 238, 1, true},  {319, 0, 1, true}};
+  const poll path[] = {{5, 235, 1, false},  {5, 235, 1, false}, {3, 236, 1, true},
+                       {3, 236, 1, false},  {1, 239, 1, true},  {60, 100, 3, false},
+                       {60, 100, 1, true},  {90, 90, 0, false}, {90, 90, 1, false},
+                       {318, 238, 1, true}, {319, 0, 1, true}};
   for (const poll& p : path) script::mouse(p.x, p.y, p.buttons);
   script::mouse(0, 0, 2);
   trail_spray();
