@@ -28,6 +28,13 @@ void request_close();
 // the pages while the program runs; nullptr stops it. reset() leaves it as it is.
 void set_poll_observer(void (*fn)());
 
+// Moves the virtual clock on, as if the program had been busy that long (a slow
+// step, a stall), for tests of pacing; a poll observer may call it.
+void advance_clock(std::uint64_t us);
+// Calls fn when the program closes the display (the video mode is restored), so a
+// test can see what the pages held then; nullptr stops it. reset() leaves it.
+void set_close_observer(void (*fn)());
+
 // The virtual clock, in microseconds since reset.
 std::uint64_t now_us();
 // How many polls the program made, and how many frames were presented while it ran.

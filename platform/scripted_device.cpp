@@ -43,8 +43,10 @@ long poll_count = 0;
 long frame_count = 0;
 long input_wait_count = 0;
 
-// Called at every poll, for tests that watch the pages throughout a run.
+// Called at every poll, for tests that watch the pages throughout a run, and when
+// the display closes.
 void (*poll_observer)() = nullptr;
+void (*close_observer)() = nullptr;
 
 // Where the pointer rests when the script has nothing more to say.
 std::int16_t pointer_x = 0, pointer_y = 0;
@@ -69,7 +71,10 @@ bool device_open() {
   return display_open;
 }
 
-void device_close() { display_open = false; }
+void device_close() {
+  if (display_open && close_observer != nullptr) close_observer();
+  display_open = false;
+}
 
 bool device_has_mouse() { return mouse_present; }
 
@@ -179,6 +184,10 @@ void set_display_present(bool present) { display_present = present; }
 void request_close() { close_requested = true; }
 
 void set_poll_observer(void (*fn)()) { poll_observer = fn; }
+
+void set_close_observer(void (*fn)()) { close_observer = fn; }
+
+void advance_clock(std::uint64_t us) { clock_us += us; }
 
 std::uint64_t now_us() { return clock_us; }
 long polls() { return poll_count; }

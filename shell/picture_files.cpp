@@ -50,7 +50,12 @@ bool holds_pictures(const char* dir, const char* name,
           (join_path(dir, length, sheet_file, other) && is_there(other)));
 }
 
+// Set only by tests.
+const char* search_dir_for_tests = nullptr;
+
 }  // namespace
+
+void set_picture_search_dir(const char* dir) { search_dir_for_tests = dir; }
 
 bool find_picture_file(const char* name, char (&path)[picture_path_size]) {
   // Both pictures come from one directory, the first that holds either of them, so
@@ -58,6 +63,11 @@ bool find_picture_file(const char* name, char (&path)[picture_path_size]) {
   if (is_there(name) || is_there(title_file) || is_there(sheet_file)) {
     std::snprintf(path, sizeof path, "%s", name);
     return is_file(path);
+  }
+  if (search_dir_for_tests != nullptr) {
+    if (holds_pictures(search_dir_for_tests, name, path)) return is_file(path);
+    std::snprintf(path, sizeof path, "%s", name);
+    return false;
   }
 
   // Beside the built program (the build copies data/ next to it), then where an

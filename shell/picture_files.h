@@ -15,6 +15,10 @@ constexpr std::size_t picture_path_size = 4096;
 // program>/data, else <program>/../share/duvo, else the installed data directory. A
 // file found nowhere keeps its bare name. Returns whether path is a regular file.
 bool find_picture_file(const char* name, char (&path)[picture_path_size]);
+// For tests: the one directory looked in after the current one, instead of the
+// program's own and the installed ones, so that whatever is installed on the machine
+// cannot stand in for a missing file; nullptr goes back to the usual places.
+void set_picture_search_dir(const char* dir);
 // Why the picture at path cannot be used, or nullptr when it can. Anything but a
 // regular file is refused unopened; a menu sheet must also be a 320 x 240 picture
 // placed at (0, 0). A picture that can be used is recorded, the title in slot 0 and

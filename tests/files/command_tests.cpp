@@ -101,7 +101,6 @@ TEST(FileCommands, FailuresAreShownInTheNameField) {
       {"load of a text file", 39, "notes.txt", "not a PCX..."},
       {"load of a FIFO, never waited on", 39, "fifo", "not a PCX..."},
       {"load of a directory", 39, "pics", "not a PCX..."},
-      {"save into a missing directory", 47, "nodir/a.pcx", "not saved..."},
       // The pictures this run started from, by any name.
       {"save over the menu sheet", 47, "duvo01.chk", "not saved..."},
       {"save over the title", 47, "./duvo02.chk", "not saved..."},
@@ -129,13 +128,11 @@ TEST(FileCommands, FailuresAreShownInTheNameField) {
     // Back in the file menu over the untouched canvas.
     EXPECT_EQ(current_menu, file_menu);
     EXPECT_TRUE(strip_shown_over(sheet, file_menu, 28));
-    EXPECT_FALSE(std::filesystem::exists("nodir"));
     EXPECT_TRUE(file_text("duvo01.chk") == sheet_file);
     EXPECT_TRUE(file_text("duvo02.chk") == title_file);
   }
 }
 
-// Enter right after "not found..." tries a file of that very name.
 // A message in the field is no name: Enter on it loads nothing, even when a file of
 // that name exists; the prompt waits until the user edits the name or leaves.
 TEST(FileCommands, MessageInTheFieldIsNoName) {

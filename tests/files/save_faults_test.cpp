@@ -1,6 +1,7 @@
-// A save that cannot succeed, as the save command reports it: the next prompt shows
-// "not saved..." and nothing else changes. Which names fail, and what they leave on
-// disk, is the writer's to decide and its tests' to show (tests/kit/atomic_file_test).
+// The save command over the writer: a save that cannot succeed leaves everything as
+// it was and the next prompt shows "not saved..."; one that can replaces the file.
+// Which names fail, and what they leave on disk, is the writer's to decide and its
+// tests' to show (tests/kit/atomic_file_test.cpp).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -97,15 +98,14 @@ class save_faults_test : public ::testing::Test {
   std::vector<std::uint8_t> canvas_;
 };
 
-TEST_F(save_faults_test, a_name_that_is_a_directory) {
-  fs::create_directory("pics");
-  std::ofstream("pics/inside") << old_contents;
-  save_as("pics");
+// Which saves fail is the writer's to decide (tests/kit/atomic_file_test.cpp); the
+// command's part is the same for all of them.
+TEST_F(save_faults_test, a_save_that_fails_shows_its_message_and_keeps_everything) {
+  std::ofstream("pic.pcx") << old_contents;
+  save_as("nodir/pic.pcx");
   expect_not_saved();
-  EXPECT_TRUE(fs::is_directory("pics"));
-  EXPECT_EQ(entries(dir_), std::set<std::string>{"pics"});
-  EXPECT_EQ(entries("pics"), std::set<std::string>{"inside"});
-  EXPECT_EQ(read_file("pics/inside"), old_contents);
+  EXPECT_EQ(entries(dir_), std::set<std::string>{"pic.pcx"});
+  EXPECT_EQ(read_file("pic.pcx"), old_contents);
 }
 
 TEST_F(save_faults_test, a_name_that_exists_is_replaced_whole_and_only_once_written) {
