@@ -27,8 +27,14 @@ struct png_source {
   const std::uint8_t* bytes;
   std::size_t size;
   std::size_t at;
-  bool read_failed;  // the file could not be read, as opposed to ending early
+  bool read_failed;       // the file could not be read, as opposed to ending early
+  std::size_t unchecked;  // bytes read since a close request was last looked for
 };
+
+// A close request is looked for after this many bytes read and this many rows
+// decoded, so no picture, however large, holds the program for long.
+constexpr std::size_t bytes_between_quit_checks = 1024 * 1024;
+constexpr png_uint_32 rows_between_quit_checks = 64;
 
 // One decoded row: indices, or red, green, blue, alpha.
 std::array<std::uint8_t, std::size_t{png_widest} * 4> row;
@@ -68,6 +74,11 @@ void read_bytes(png_structp png, png_bytep out, std::size_t n) {
     s->at += got;
   }
   if (got != n) png_error(png, "ends early");
+  s->unchecked += got;
+  if (s->unchecked >= bytes_between_quit_checks) {
+    s->unchecked = 0;
+    if (quit_requested()) png_error(png, "closed");
+  }
 }
 
 void map_palette(png_structp png, png_infop info) {
@@ -160,6 +171,8 @@ void decode_rows(png_structp png, png_infop info) {
   // row at their own columns, and only those are taken.
   for (int pass = 0; pass < passes; ++pass) {
     for (png_uint_32 y = 0; y < height; ++y) {
+      if (y % rows_between_quit_checks == 0 && quit_requested())
+        png_error(png, "closed");
       png_read_row(png, row.data(), nullptr);
       if (y >= static_cast<png_uint_32>(staged_height)) continue;
       if (passes == 1) {
@@ -215,7 +228,7 @@ std::int16_t show_png(const char* name) {
   if (name == nullptr) return 1;
   int fd;
   // Not blocking, so a FIFO or a device never holds the program at its open.
-  do fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  do fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return 1;
   struct stat st;
@@ -223,7 +236,7 @@ std::int16_t show_png(const char* name) {
   if (::fstat(fd, &st) == 0) {
     result = 2;
     if (S_ISREG(st.st_mode)) {
-      png_source source = {fd, nullptr, 0, 0, false};
+      png_source source = {fd, nullptr, 0, 0, false, 0};
       result = read_source(&source);
     }
   }
@@ -232,7 +245,7 @@ std::int16_t show_png(const char* name) {
 }
 
 std::int16_t show_png_bytes(const std::uint8_t* bytes, std::size_t size) {
-  png_source source = {-1, bytes, size, 0, false};
+  png_source source = {-1, bytes, size, 0, false, 0};
   return read_source(&source);
 }
 

@@ -19,6 +19,7 @@ constexpr std::uint32_t png_chunks_kept = 256;
 
 // Results as for show_pcx: 0 drawn, 1 the file cannot be opened or read, 2 not a
 // PNG (not a regular file, not PNG data, broken, truncated, or beyond the limits).
+// A close request while the file is read ends the read with nothing drawn (2).
 std::int16_t show_png(const char* name);
 // The same for a PNG held in memory: 0 drawn, 2 not a PNG.
 std::int16_t show_png_bytes(const std::uint8_t* bytes, std::size_t size);
