@@ -128,7 +128,11 @@ def duvo_round(bench):
 
 def table(duvo, pillow, rounds, command):
     med = lambda runs, key: statistics.median(r[key] for r in runs)
-    lines = [f"Measured by `{command}`: {rounds} interleaved rounds, medians; "
+    # The speed ratio of each round, then their median, so a round the machine was
+    # slow in weighs on both sides of its own ratio only.
+    ratio = lambda key: statistics.median(p[key] / d[key] for d, p in zip(duvo, pillow))
+    lines = [f"Measured by `{command}`: {rounds} interleaved rounds; times are medians, "
+             f"speeds the median of the rounds' ratios; "
              f"Pillow {PIL.__version__}, Python {sys.version.split()[0]}.", "",
              "| picture | operation | duvo ms | Pillow ms | duvo / Pillow speed | "
              "target | |", "|---|---|---|---|---|---|---|"]
@@ -138,13 +142,14 @@ def table(duvo, pillow, rounds, command):
             what = op
             if op == "decode" and size == BIG:
                 what = "decode (duvo keeps the top-left 320x240; Pillow all 16 MiB)"
+            r = ratio((op, size))
             lines.append(f"| {label} | {what} | {d * 1e3:.2f} | {p * 1e3:.2f} | "
-                         f"{p / d:.2f} | at least Pillow's | "
-                         f"{'met' if d <= p else '**missed**'} |")
+                         f"{r:.2f} | at least Pillow's | "
+                         f"{'met' if r >= 1 else '**missed**'} |")
     d, p = med(duvo, ("nearest", W)), med(pillow, ("nearest", W))
     lines.append(f"| 320x240, 20,000 colours | nearest of 256 colours (Pillow: "
                  f"`quantize(palette=...)`) | {d * 1e3:.2f} | {p * 1e3:.2f} | "
-                 f"{p / d:.2f} | under 10 ms | {'met' if d < 0.010 else '**missed**'} |")
+                 f"{ratio(('nearest', W)):.2f} | under 10 ms | {'met' if d < 0.010 else '**missed**'} |")
     size = lambda runs, key: int(med(runs, key))
     lines += ["", f"Encode is Pillow's `save` at its default zlib level (6), duvo's at "
               f"level {DUVO_LEVEL}; files: 320x240 duvo {size(duvo, ('file', W))} bytes, "
