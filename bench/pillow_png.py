@@ -6,14 +6,23 @@ Prints a Markdown table of the medians; with --readme, also writes it into that
 file between its PNG marker lines.
 
     python3 bench/pillow_png.py --bench build-bench/bench/duvo_bench [--rounds 5]
+        [--probe build-bench/tests/png/png_probe --sheet data/duvo01.chk]
+
+With --probe, also the peak memory of one load of pictures up to 65535 pixels wide,
+each in a process of its own (the PNG tests' probe, which loads as the load command
+does).
 """
 import argparse
 import io
 import json
+import os
+import struct
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
+import zlib
 
 import PIL
 from PIL import Image
@@ -162,11 +171,84 @@ def table(duvo, pillow, rounds, command):
     return "\n".join(lines)
 
 
+def write_png(path, w, h, depth, ctype, interlace, row):
+    """A PNG of h copies of row (raw samples), compressed as it is written."""
+    chunk = lambda kind, data: (struct.pack(">I", len(data)) + kind + data +
+                                struct.pack(">I", zlib.crc32(kind + data)))
+    z = zlib.compressobj(6)
+    rows_per_pass = [h] if not interlace else [
+        (h + 7) // 8, (h + 7) // 8, (h + 3) // 8, (h + 3) // 4, (h + 1) // 4,
+        (h + 1) // 2, h // 2]
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(
+            ">IIBBBBB", w, h, depth, ctype, 0, 0, interlace)))
+        bpp = len(row) // w
+        widths = [w] if not interlace else [
+            (w + 7) // 8, (w + 3) // 8, (w + 3) // 4, (w + 1) // 4, (w + 1) // 2,
+            w // 2, w]
+        for n, pw in zip(rows_per_pass, widths):
+            line = b"\0" + row[:pw * bpp]
+            for _ in range(n):
+                data = z.compress(line)
+                if data:
+                    f.write(chunk(b"IDAT", data))
+        f.write(chunk(b"IDAT", z.flush()) + chunk(b"IEND", b""))
+
+
+def memory_table(probe, sheet):
+    """Peak memory of one load of each picture, beside a load of a missing file: what
+    a picture adds to the program's own is what its rows cost."""
+    work = tempfile.mkdtemp(prefix="duvo-png-memory-")
+    canvas = os.path.join(work, "canvas.raw")
+    with open(canvas, "wb") as f:
+        f.write(bytes(W * H))
+    cases = [("nothing (a missing file)", None),
+             ("320x240, 8-bit palette", (W, H, 8, 3, 0)),
+             ("4096x4096, 8-bit RGB", (BIG, BIG, 8, 2, 0)),
+             ("16384x16384, 16-bit RGBA, interlaced", (16384, 16384, 16, 6, 1)),
+             ("65535x256, 16-bit RGBA", (65535, 256, 16, 6, 0))]
+    lines = ["| picture loaded | file bytes | result | peak memory of the process, MiB |",
+             "|---|---|---|---|"]
+    try:
+        for label, shape in cases:
+            path = os.path.join(work, "missing.png")
+            size = 0
+            if shape:
+                w, h, depth, ctype, interlace = shape
+                channels = {2: 3, 3: 1, 6: 4}[ctype]
+                row = bytes((x * 7) % 256 for x in range(w * channels * depth // 8))
+                path = os.path.join(work, "picture.png")
+                if ctype == 3:
+                    im = Image.frombytes("P", (w, h), make_test_picture(w, h))
+                    im.putpalette([(i % 64) * 255 // 63 for i in range(768)])
+                    im.save(path)
+                else:
+                    write_png(path, w, h, depth, ctype, interlace, row)
+                size = os.path.getsize(path)
+            # The probe's own high-water mark: a child's ru_maxrss would count this
+            # process's memory, which it shares until it runs the probe.
+            err = subprocess.run([probe, "load", sheet, canvas, path,
+                                  os.path.join(work, "out.raw")], check=True,
+                                 env=dict(os.environ, DUVO_PROBE_PEAK="1"),
+                                 stderr=subprocess.PIPE, text=True).stderr
+            peak_kib = int(err.split("VmHWM:")[1].split()[0])
+            with open(os.path.join(work, "out.raw"), "rb") as f:
+                result = f.read(1)[0]
+            lines.append(f"| {label} | {size} | {result} | {peak_kib / 1024:.1f} |")
+    finally:
+        for name in os.listdir(work):
+            os.remove(os.path.join(work, name))
+        os.rmdir(work)
+    return "\n".join(lines)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bench", required=True)
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--readme")
+    ap.add_argument("--probe")
+    ap.add_argument("--sheet", default="data/duvo01.chk")
     args = ap.parse_args()
     palette = [(i % 64) * 255 // 63 for i in range(768)]  # png_bench.cpp's
     pictures = {}
@@ -184,6 +266,10 @@ def main():
         duvo.append(duvo_round(args.bench))
         pillow.append(pillow_round(pictures, photo, palette_image))
     text = table(duvo, pillow, args.rounds, "python3 bench/pillow_png.py")
+    if args.probe:
+        print("memory of one load", file=sys.stderr)
+        text += ("\n\nPeak memory of one load (result 0: drawn), each in a process "
+                 "of its own:\n\n" + memory_table(args.probe, args.sheet))
     print(text)
     if args.readme:
         with open(args.readme) as f:

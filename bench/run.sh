@@ -17,7 +17,7 @@ build="$PWD/build-bench"
 out="$build/bench-results"
 mkdir -p "$out"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUVO_BENCH=ON
-cmake --build "$build" --target duvo duvo_bench duvo_poll_rate -j"$(nproc)"
+cmake --build "$build" --target duvo duvo_bench duvo_poll_rate png_probe -j"$(nproc)"
 
 # Debian's python3 has Pillow; another python3 first on PATH may not.
 python=/usr/bin/python3
@@ -28,7 +28,8 @@ echo "== Google Benchmark: PCX codec, brushes"
 echo "== the PCX codec and Pillow's, interleaved"
 "$python" bench/codec_rounds.py --bench "$build/bench/duvo_bench" | tee "$out/codec.json"
 echo "== the PNG codec and nearest colours and Pillow's, interleaved"
-"$python" bench/pillow_png.py --bench "$build/bench/duvo_bench" --readme bench/README.md
+"$python" bench/pillow_png.py --bench "$build/bench/duvo_bench" \
+  --probe "$build/tests/png/png_probe" --readme bench/README.md
 echo "== real windows under Xvfb ($runs runs each)"
 "$python" bench/desktop_bench.py --duvo "$build/duvo" \
   --poll-rate "$build/bench/duvo_poll_rate" --runs "$runs" \

@@ -4,8 +4,11 @@
 //   png_probe load SHEET CANVAS PICTURE OUT   (OUT: result byte, 76800 pixels,
 //                                              768 bytes of 6-bit palette)
 //   png_probe save SHEET CANVAS PICTURE       (exit status: the result)
+// With DUVO_PROBE_PEAK set, a load also prints the process's peak resident memory
+// (the kernel's VmHWM line) on stderr, for bench/pillow_png.py.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "files/picture_formats.h"
@@ -53,5 +56,12 @@ int main(int argc, char** argv) {
   std::fwrite(&result, 1, 1, out);
   std::fwrite(page_pixels(0), 1, page_size, out);
   std::fwrite(palette_in_force(), 1, 768, out);
+  if (std::getenv("DUVO_PROBE_PEAK") != nullptr) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[128];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr)
+      if (std::strncmp(line, "VmHWM:", 6) == 0) std::fputs(line, stderr);
+    if (status != nullptr) std::fclose(status);
+  }
   return std::fclose(out) == 0 ? 0 : 66;
 }
