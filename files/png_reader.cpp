@@ -208,7 +208,9 @@ std::int16_t read_source(png_source* source) {
   png_set_read_fn(png, source, read_bytes);
   // Every chunk's CRC is checked, so zlib's own checksum of the same bytes adds
   // nothing but a fifth of the decoding time.
+#ifdef PNG_IGNORE_ADLER32
   png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
   begin_nearest_colours(palette_in_force());
   staged_width = staged_height = 0;
   some_hidden = indices_plain = false;
