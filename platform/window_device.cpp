@@ -265,7 +265,8 @@ void take_key_down(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) toggle_full_screen();
     return;
   }
-  const int control = control_key_byte(sym);
+  int control = command_key_byte(sym, key.keysym.mod);
+  if (control < 0) control = control_key_byte(sym);
   if (control >= 0) {
     const std::uint8_t byte = static_cast<std::uint8_t>(control);
     push_keys(&byte, 1);
@@ -513,6 +514,8 @@ bool device_take_key(std::uint8_t* byte) {
   return true;
 }
 
+bool device_poll_key(std::uint8_t* byte) { return device_take_key(byte); }
+
 std::uint64_t device_now_us() { return now_us(); }
 
 namespace {
@@ -574,7 +577,9 @@ void device_wake_from_signal() {
   }
 }
 
-void device_set_title(const char*) {}
+void device_set_title(const char* title) {
+  if (window != nullptr && title != nullptr) SDL_SetWindowTitle(window, title);
+}
 
 bool device_take_dropped_file(char*, std::size_t) { return false; }
 
