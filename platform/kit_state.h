@@ -15,8 +15,8 @@ extern std::array<page, page_count> pages;
 // 256 entries of 6-bit red, green, blue.
 extern std::array<std::uint8_t, 768> palette;
 
-extern int active;  // the page that drawing and reads address
-extern int visual;  // the page shown
+extern int active;      // the page that drawing and reads address
+extern int visual;      // the page shown
 extern std::uint8_t color;
 extern int cursor_x, cursor_y;  // the graphics cursor
 extern int text_row, text_col;  // the text cursor
