@@ -51,11 +51,14 @@ bool overlaps(const step_record& r, std::size_t from, std::size_t to) {
 }
 
 // Where a new code of up to need bytes goes: after the newest step, or at the start
-// of the ring when it does not fit before the end. Every step in the way is older
-// than the rest, so the oldest go first.
+// of the ring when it does not fit before the end, or when the start is free (so
+// the memory touched stays near what the kept steps take). Every step in the way is
+// older than the rest, so the oldest go first.
 std::size_t make_room(std::size_t need) {
   std::size_t at = kept > 0 ? step_at(kept - 1).offset + step_at(kept - 1).size : 0;
-  const bool wraps = at + need > budget;
+  const bool start_free = kept > 0 && step_at(0).offset <= step_at(kept - 1).offset &&
+                          step_at(0).offset >= need;
+  const bool wraps = at + need > budget || start_free;
   while (kept > 0) {
     const step_record& r = step_at(0);
     const bool in_way = wraps ? overlaps(r, at, budget) || overlaps(r, 0, need)
