@@ -5,6 +5,7 @@
 
 #include "files/open_picture.h"
 #include "platform/kit.h"
+#include "shell/picture_files.h"
 #include "shell/strip_canvas.h"
 #include "shell/undo_history.h"
 #include "shell/window_title.h"
@@ -15,7 +16,9 @@ namespace {
 // An extended key comes as this byte and then its scan code.
 constexpr std::int16_t key_extended = 0;
 
-std::array<char, 4096> dropped_path{};
+std::array<char, picture_path_size> dropped_path{};
+// Where the other files of a drop are taken to be forgotten.
+std::array<char, picture_path_size> other_path{};
 
 // Loads a dropped file as the load command would, as one step.
 void open_dropped_file() {
@@ -45,7 +48,11 @@ void take_menu_input() {
       poll_key();  // its scan code is not a key of its own
     }
   }
-  if (take_dropped_file(dropped_path.data(), dropped_path.size())) open_dropped_file();
+  if (!take_dropped_file(dropped_path.data(), dropped_path.size())) return;
+  // The other files of the same drop wait behind the first: one picture loads.
+  while (take_dropped_file(other_path.data(), other_path.size())) {
+  }
+  open_dropped_file();
 }
 
 void undo_in_menu() {

@@ -8,8 +8,8 @@ namespace duvo {
 
 // Row y (0..239) of the picture as painted, from strip_save under an open strip.
 const std::uint8_t* canvas_row(int y);
-// With a strip open: hides the cursor and puts the saved rows back on the canvas
-// page, so the whole picture can be changed in place.
+// With a strip open: makes the canvas page active, hides the cursor and puts the
+// saved rows back on it, so the whole picture can be changed in place.
 void lift_strip();
 // Then: takes the strip area's rows anew and draws the open strip over them again,
 // as open_menu draws it, and shows the cursor.
