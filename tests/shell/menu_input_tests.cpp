@@ -146,16 +146,26 @@ TEST_F(MenuInput, AFileDroppedInAMenuLoadsAsOneStep) {
 }
 
 TEST_F(MenuInput, DropsOutsideAMenuAndFailedDropsChangeNothing) {
+  enum class where { menu, tool, picker, prompt };
   struct drop_case {
     const char* name;
     const char* path;
-    bool during_tool;
+    where dropped;
     const char* field;
+    const char* title;
   };
+  const char* const stroked_title = "*untitled \u2013 duvo";
   const drop_case cases[] = {
-      {"dropped while a tool runs", noise_picture, true, ""},
-      {"a file that is not there", "missing.pcx", false, "not found..."},
-      {"a file that is not a picture", "notes.txt", false, "not a PCX..."},
+      {"dropped while a tool runs", noise_picture, where::tool, "", stroked_title},
+      {"dropped while the picker runs", noise_picture, where::picker, "",
+       stroked_title},
+      // Saved first, so the name is the save's and the stroke is unsaved.
+      {"dropped while the save prompt runs", noise_picture, where::prompt, "p.pcx",
+       "*p.pcx \u2013 duvo"},
+      {"a file that is not there", "missing.pcx", where::menu, "not found...",
+       stroked_title},
+      {"a file that is not a picture", "notes.txt", where::menu, "not a PCX...",
+       stroked_title},
   };
   std::FILE* notes = std::fopen("notes.txt", "w");
   std::fputs("not a picture\n", notes);
@@ -166,25 +176,46 @@ TEST_F(MenuInput, DropsOutsideAMenuAndFailedDropsChangeNothing) {
     script::reset();
     script::key(' ');
     scripter s{sheet_};
-    if (c.during_tool) {
-      go_to(sheet_, tool_menu_6);
-      click(sheet_, tool_menu_6, 39);
-      script::drop(c.path);
-      script::mouse(5, 5, 0, 3);
-      right_click();
-      right_click();
+    switch (c.dropped) {
+      case where::tool:
+        go_to(sheet_, tool_menu_6);
+        click(sheet_, tool_menu_6, 39);
+        script::drop(c.path);
+        script::mouse(5, 5, 0, 3);
+        right_click();
+        right_click();
+        break;
+      case where::picker:
+        click(sheet_, main_menu, 79);
+        script::drop(c.path);
+        script::mouse(5, 5, 0, 3);
+        right_click();
+        break;
+      case where::prompt:
+        // The drop comes with the click that opens the prompt, after the menu's
+        // last look.
+        go_to(sheet_, file_menu);
+        script::drop(c.path);
+        click(sheet_, file_menu, 47);
+        script::type("p.pcx");
+        script::key(13);
+        right_click();
+        break;
+      case where::menu:
+        break;
     }
     s.run(act::line);
-    if (!c.during_tool) script::drop(c.path);
+    if (c.dropped == where::menu) script::drop(c.path);
     s.idle();
     w = watch{};
     script::set_poll_observer(observe);
     EXPECT_EQ(run_program(), exit_quit);
     script::set_poll_observer(nullptr);
+    EXPECT_EQ(script::mouse_left(), 0);
     EXPECT_TRUE(w.canvas == after_stroke);
     EXPECT_EQ(std::string(file_name), c.field);
     EXPECT_EQ(undo_steps_kept(), 1);
-    EXPECT_EQ(w.titles.back(), "*untitled \u2013 duvo");
+    EXPECT_EQ(w.titles.back(), c.title);
   }
 }
 
