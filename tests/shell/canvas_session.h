@@ -61,6 +61,7 @@ enum class act {
   round_trip,  // the right button: the main strip closed and opened again
   save,        // the file menu's save, as saved.pcx
   miss_click,  // a left click on the main strip between its buttons
+  idle_tool,   // the freehand line picked and ended without painting
 };
 
 // Short names: a long run types each of them a hundred times.
@@ -142,6 +143,13 @@ struct scripter {
         break;
       case act::miss_click:
         script::mouse(2, 205, 1);
+        break;
+      case act::idle_tool:
+        go_to(sheet, tool_menu_6);
+        click(sheet, tool_menu_6, 39);
+        script::mouse(60, 60, 0, 3);
+        right_click();
+        right_click();
         break;
     }
   }
