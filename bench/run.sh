@@ -3,6 +3,8 @@
 # beside Pillow and a memory copy, each brush's step, the kit's polls a second, and
 # duvo beside GrafX2, Tux Paint and mtPaint in real windows under Xvfb.
 # Usage: bash bench/run.sh [runs of each desktop program, default 3]
+# DUVO_BENCH_NOTE, when set, is a sentence on the run's conditions (say, other work
+# on a shared machine) written beside the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-3}"
@@ -32,4 +34,4 @@ echo "== real windows under Xvfb ($runs runs each)"
   --out "$out/desktop.json" --shots "$out/shots" >/dev/null
 echo "== writing bench/README.md"
 "$python" bench/report.py --results "$out" --readme bench/README.md \
-  --command "bash bench/run.sh${1:+ $1}"
+  --command "bash bench/run.sh${1:+ $1}" ${DUVO_BENCH_NOTE:+--note "$DUVO_BENCH_NOTE"}
