@@ -6,6 +6,8 @@
 #include "files/picture_formats.h"
 #include "platform/kit.h"
 #include "shell/globals.h"
+#include "shell/saved_state.h"
+#include "shell/window_title.h"
 
 namespace duvo {
 
@@ -22,6 +24,9 @@ bool open_named_picture(const char* path) {
     std::memset(file_name, 0, sizeof file_name);
     std::memcpy(file_name, base, length);
   }
+  // A file now holds the canvas as it stands, and names the window.
+  mark_canvas_saved();
+  name_picture(path);
   return true;
 }
 

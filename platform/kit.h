@@ -51,7 +51,8 @@ void erase_page();
 void set_color(std::int16_t c);
 // Graphics cursor := (x, y); draws nothing.
 void move_to(std::int16_t x, std::int16_t y);
-// Line from the graphics cursor to (x, y), both ends included, clipped; cursor := (x, y).
+// Line from the graphics cursor to (x, y), both ends included, clipped; cursor := (x,
+// y).
 void draw_to(std::int16_t x, std::int16_t y);
 // Pixel (x, y) := drawing colour when it lies on the page; else nothing.
 void plot_point(std::int16_t x, std::int16_t y);
@@ -73,6 +74,10 @@ void get_block(std::uint8_t* buf, std::int16_t w, std::int16_t h);
 void put_block(const std::uint8_t* buf, std::int16_t w, std::int16_t h);
 // As put_block, clipped, and pixels of colour 0 are not written (transparent).
 void put_block_clipped(const std::uint8_t* buf, std::int16_t w, std::int16_t h);
+// Writes w x h pixels of buf (top row first, rows stride bytes apart) from (x, y) at
+// the top left, where mask (same layout) is not 0 or mask is nullptr; clipped.
+void put_rows(const std::uint8_t* buf, const std::uint8_t* mask, int stride,
+              std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h);
 
 // --- Text ----------------------------------------------------------------------
 // Text cursor := cell (row, col); cell (r, c) covers x 8c..8c+7, y 8r..8r+7.
@@ -84,13 +89,16 @@ void draw_text(const char* str, std::int16_t n);
 
 // --- PCX pictures --------------------------------------------------------------
 // Reads a PCX file onto the active page at its xmin, ymin (flags 0 also loads its
-// palette). Results: 0 drawn, 1 file cannot be opened, 2 not a PCX (header
-// unreadable, or first byte not 10). The file is closed in every case.
+// palette). Results: 0 drawn, 1 file cannot be opened, 2 not a PCX (not a regular
+// file, header unreadable, or first byte not 10). Never blocks on a FIFO or device;
+// a close request ends the drawing early, as a short file does. The file is closed
+// in every case.
 std::int16_t show_pcx(const char* name, std::int16_t flags);
 // Writes the rectangle of the active page, with the palette in force, as a PCX file
 // (version 5, 8 bits, one plane, run-length rows, 256-colour palette). The file that
-// was there is replaced only once the new one is wholly written. Results: 0 written,
-// 1 cannot create or write.
+// was there is replaced only once the new one is wholly written; a link is written
+// through; only a regular file that is not protected is replaced (atomic_file.h).
+// Results: 0 written, 1 cannot create or write.
 std::int16_t make_pcx(std::int16_t minx, std::int16_t maxx, std::int16_t miny,
                       std::int16_t maxy, const char* name);
 
@@ -125,20 +133,24 @@ void wait_key();
 // printable characters as typed, an extended key as 0 then its PC scan code. After a
 // close request it gives Escape.
 std::int16_t read_key();
+// The next key byte typed and not yet read, as read_key gives it, or -1 when none is
+// waiting; never waits.
+std::int16_t poll_key();
+// Drops every key byte typed and not yet read.
+void discard_keys();
+
+// --- Window --------------------------------------------------------------------
+// Names the window (UTF-8); where there is no window, nothing happens.
+void set_window_title(const char* title);
+// The path of a file dropped onto the window since the last call, NUL-terminated
+// in size bytes; false when none is waiting or its path does not fit.
+bool take_dropped_file(char* path, std::size_t size);
 
 // --- Ending from outside -------------------------------------------------------
 // True once the window was closed or SIGINT or SIGTERM arrived; from then on the
 // mouse reports the right button, keys read Escape and waits return at once, so
 // every loop of the program unwinds to the menu tree, which then quits.
 bool quit_requested();
-
-// --- Files dropped onto the window ---------------------------------------------
-// The longest path of a dropped file that is taken, NUL included.
-constexpr std::size_t dropped_path_size = 4096;
-// A dropped file makes one poll of mouse_state report the right button, so the
-// loop then running unwinds to the menu tree; this hands its path over (once) and is
-// false when no file waits.
-bool take_dropped_file(char (&path)[dropped_path_size]);
 
 // --- Inspection, for tests and the artwork program -------------------------------
 // The page's pixels, row-major from the top-left, page_size bytes (p clamped to 0..2).

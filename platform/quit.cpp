@@ -1,4 +1,6 @@
-// Ending from outside: a closed window, SIGINT or SIGTERM.
+// Ending from outside: a closed window, SIGINT or SIGTERM. And two signals that must
+// not end the program: a write past the file-size limit or into a closed pipe fails
+// as a write (EFBIG, EPIPE), so a save reports it instead of losing the painting.
 #include <csignal>
 
 #include "platform/device.h"
@@ -43,6 +45,8 @@ namespace kit {
 void catch_signals() {
   catch_one(SIGINT);
   catch_one(SIGTERM);
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 void reset_quit() {

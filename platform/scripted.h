@@ -1,5 +1,6 @@
 // Controls of the scripted device, for tests: what the mouse and keyboard will do,
-// and what was shown. Mouse states are taken one per poll, keys one per read; when
+// and what was shown. Mouse states are taken one per poll, keys one per read; a key
+// scripted with key() is typed when a read finds no key and waits for one; when
 // the program polls past the end of the mouse script, or reads a key past the end of
 // the key script, the device asks to close, so every scripted run ends by itself.
 #pragma once
@@ -17,22 +18,32 @@ void mouse(std::int16_t x, std::int16_t y, std::int16_t buttons, int polls = 1);
 void key(std::uint8_t byte);
 // A key typed at once, before anything waits: wait_key discards it.
 void key_waiting(std::uint8_t byte);
+// A key typed when the next mouse step scripted is first polled, whether or not
+// anything waits for a key then (as a user types while a menu waits for a click).
+void key_during(std::uint8_t byte);
+// A file dropped onto the window when the next mouse step scripted is first polled.
+void drop(const char* path);
 // Several typed keys, each byte of the NUL-terminated text.
 void type(const char* text);
 // Whether mouse_init finds a mouse, and whether a display can be opened.
 void set_mouse_present(bool present);
 void set_display_present(bool present);
-// A file dropped onto the window now, as its path (cut to dropped_path_size).
-void drop(const char* path);
 // Asks to close at once, as the window's close button would.
 void request_close();
 // Calls fn at every poll, before the poll takes its mouse state, so a test can check
 // the pages while the program runs; nullptr stops it. reset() leaves it as it is.
 void set_poll_observer(void (*fn)());
 
+// Moves the virtual clock on, as if the program had been busy that long (a slow
+// step, a stall), for tests of pacing; a poll observer may call it.
+void advance_clock(std::uint64_t us);
+// Calls fn when the program closes the display (the video mode is restored), so a
+// test can see what the pages held then; nullptr stops it. reset() leaves it.
+void set_close_observer(void (*fn)());
+
 // The virtual clock, in microseconds since reset.
 std::uint64_t now_us();
-// How many polls the program made, and how many frames were presented.
+// How many polls the program made, and how many frames were presented while it ran.
 long polls();
 long frames();
 // How many waits were allowed to end on input rather than on the clock.
@@ -44,5 +55,11 @@ int keys_left();
 const std::uint8_t* shown_pixels();
 const std::uint8_t* shown_palette();
 bool shown_cursor();
+// The frame shown as the display closed (set_video_mode back to the text mode),
+// kept apart from the frames above; nullptr when none was shown since reset.
+const std::uint8_t* closing_frame();
+bool closing_frame_cursor();
+// The last title the program gave the window ("" since reset).
+const char* shown_title();
 
 }  // namespace duvo::script

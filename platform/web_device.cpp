@@ -284,6 +284,11 @@ void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
   render();
 }
 
+void device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
+                            bool cursor_shown) {
+  device_present(pixels, palette, cursor_shown);
+}
+
 void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   *x = screen_width / 2;
   *y = screen_height / 2;
@@ -311,6 +316,8 @@ bool device_take_key(std::uint8_t* byte) {
   --key_count;
   return true;
 }
+
+bool device_poll_key(std::uint8_t* byte) { return device_take_key(byte); }
 
 std::uint64_t device_now_us() { return now_us(); }
 

@@ -2,6 +2,7 @@
 // draws the kit's arrow cursor, and feeds the kit the pointer and the keys.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -38,6 +39,9 @@ SDL_Window* window = nullptr;
 // The X display under the window, when there is one: waits poll its connection
 // themselves, beside the signal pipe, so a signal ends a wait at once.
 Display* x_display = nullptr;
+// The X window and its connection, for naming it (none on another window system).
+Display* title_display = nullptr;
+Window title_window = 0;
 // Written by the signal handler, read by waits. Made once, kept for the run.
 int signal_pipe[2] = {-1, -1};
 bool close_requested = false;
@@ -82,6 +86,25 @@ std::array<std::uint32_t, widest_row> scaled_row;
 constexpr int key_capacity = 64;
 std::array<std::uint8_t, key_capacity> keys;
 int key_head = 0, key_count = 0;
+
+// The first file of the last drop onto the window, until it is taken. Files after
+// the first of the same drop are ignored; a path too long for the buffer drops
+// nothing.
+std::array<char, 4096> dropped_path;
+bool drop_waiting = false;
+bool in_drop = false;        // between a drop's begin and its end
+bool drop_has_file = false;  // the drop in progress already gave its first file
+
+void take_dropped_file(char* file) {
+  if (file == nullptr) return;
+  if (!(in_drop && drop_has_file)) {
+    const std::size_t length = std::strlen(file);
+    drop_waiting = length < dropped_path.size();
+    if (drop_waiting) std::memcpy(dropped_path.data(), file, length + 1);
+    drop_has_file = true;
+  }
+  SDL_free(file);
+}
 
 void push_keys(const std::uint8_t* bytes, int n) {
   // An extended key's two bytes go in together or not at all.
@@ -235,8 +258,52 @@ void render() {
   change_due = false;
 }
 
+// Whether a window manager runs on the X display (one that follows the desktop
+// conventions says so on the root window). Other displays answer full screen
+// requests themselves.
+bool window_manager_running() {
+  if (x_display == nullptr) return true;
+  const Atom check = XInternAtom(x_display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found =
+      XGetWindowProperty(x_display, DefaultRootWindow(x_display), check, 0, 1, False,
+                         XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      type == XA_WINDOW && count == 1;
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+// Full screen with no window manager to ask: the window itself is moved over the
+// whole screen and back, since a request for full screen would go unanswered and
+// leave the window as it was while the page is laid out for the screen.
+bool full_by_hand = false;
+SDL_Rect before_full = {0, 0, 0, 0};
+
 void toggle_full_screen() {
+  repaint_due = true;
+  if (full_by_hand) {
+    full_by_hand = false;
+    SDL_SetWindowSize(window, before_full.w, before_full.h);
+    SDL_SetWindowPosition(window, before_full.x, before_full.y);
+    return;
+  }
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full && !window_manager_running()) {
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &screen) !=
+        0)
+      return;
+    SDL_GetWindowPosition(window, &before_full.x, &before_full.y);
+    SDL_GetWindowSize(window, &before_full.w, &before_full.h);
+    full_by_hand = true;
+    SDL_SetWindowPosition(window, screen.x, screen.y);
+    SDL_SetWindowSize(window, screen.w, screen.h);
+    return;
+  }
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
@@ -246,7 +313,8 @@ void take_key_down(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) toggle_full_screen();
     return;
   }
-  const int control = control_key_byte(sym);
+  int control = command_key_byte(sym, key.keysym.mod);
+  if (control < 0) control = control_key_byte(sym);
   if (control >= 0) {
     const std::uint8_t byte = static_cast<std::uint8_t>(control);
     push_keys(&byte, 1);
@@ -309,14 +377,34 @@ bool handle(const SDL_Event& e) {
       input_seen = true;
       take_text(e.text.text);
       return false;
+    case SDL_DROPBEGIN:
+      in_drop = true;
+      drop_has_file = false;
+      return false;
+    case SDL_DROPFILE:
+      input_seen = true;
+      take_dropped_file(e.drop.file);
+      return false;
+    case SDL_DROPTEXT:
+      SDL_free(e.drop.file);
+      return false;
+    case SDL_DROPCOMPLETE:
+      in_drop = false;
+      drop_has_file = false;
+      return false;
     default:
       return false;
   }
 }
 
+// When events were last handled; a close request is looked for at least this often.
+std::uint64_t last_pump_us = 0;
+constexpr std::uint64_t close_check_period_us = 20000;
+
 // Handles every event already waiting, drawing again at most once.
 void pump() {
   if (window == nullptr) return;
+  last_pump_us = now_us();
   bool redraw = false;
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) redraw = handle(e) || redraw;
@@ -390,12 +478,21 @@ bool device_open() {
   x_display = SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11
                   ? info.info.x11.display
                   : nullptr;
+  title_display = x_display;
+  title_window = x_display != nullptr ? info.info.x11.window : 0;
   if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     signal_pipe[0] = signal_pipe[1] = -1;
     x_display = nullptr;
   }
+  full_by_hand = false;
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
+  // Files dropped onto the window come in; dropped text does not.
+  SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
+  SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+  drop_waiting = in_drop = drop_has_file = false;
   close_requested = false;
   input_seen = false;
   cursor_on = false;
@@ -415,6 +512,8 @@ void device_close() {
   if (window != nullptr) SDL_DestroyWindow(window);
   window = nullptr;
   x_display = nullptr;
+  title_display = nullptr;
+  title_window = 0;
   // SDL serves only the display, so all of it goes.
   SDL_Quit();
 }
@@ -456,6 +555,11 @@ void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
   render();
 }
 
+void device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
+                            bool cursor_shown) {
+  device_present(pixels, palette, cursor_shown);
+}
+
 void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   *x = screen_width / 2;
   *y = screen_height / 2;
@@ -493,6 +597,8 @@ bool device_take_key(std::uint8_t* byte) {
   --key_count;
   return true;
 }
+
+bool device_poll_key(std::uint8_t* byte) { return device_take_key(byte); }
 
 std::uint64_t device_now_us() { return now_us(); }
 
@@ -546,7 +652,12 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
   }
 }
 
-bool device_close_requested() { return close_requested; }
+// Looks at the window's events when they were last looked at a while ago, so a
+// long piece of work that asks between its steps still sees the close button.
+bool device_close_requested() {
+  if (window != nullptr && now_us() - last_pump_us >= close_check_period_us) pump();
+  return close_requested;
+}
 
 void device_wake_from_signal() {
   if (signal_pipe[1] >= 0) {
@@ -555,8 +666,29 @@ void device_wake_from_signal() {
   }
 }
 
-void device_set_title(const char*) {}
+void device_set_title(const char* title) {
+  if (window == nullptr || title == nullptr) return;
+  SDL_SetWindowTitle(window, title);
+  // SDL passes the title through the C library's locale, and in the "C" locale
+  // duvo runs in anything beyond ASCII fails to become the UTF-8 name that desktops
+  // show; so that name is set as it stands.
+  if (title_display == nullptr) return;
+  const Atom name = XInternAtom(title_display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(title_display, "UTF8_STRING", False);
+  XChangeProperty(title_display, title_window, name, utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title),
+                  static_cast<int>(std::strlen(title)));
+  XFlush(title_display);
+}
 
-bool device_take_dropped_file(char*, std::size_t) { return false; }
+bool device_take_dropped_file(char* path, std::size_t size) {
+  pump();
+  if (!drop_waiting) return false;
+  drop_waiting = false;
+  const std::size_t length = std::strlen(dropped_path.data());
+  if (path == nullptr || length >= size) return false;
+  std::memcpy(path, dropped_path.data(), length + 1);
+  return true;
+}
 
 }  // namespace duvo

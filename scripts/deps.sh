@@ -1,21 +1,35 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the benchmarks need on a Debian machine,
-# and any further packages named as arguments, only when something is missing;
-# through sudo when not root.
+# Installs what duvo needs on a Debian machine, and any further packages named as
+# arguments, only when something is missing; through sudo when not root.
+#   deps.sh --build [PACKAGE...]   building and running the program only
+#   deps.sh [PACKAGE...]           that, and the tests' and benchmarks' tools too
 set -euo pipefail
+# A compiler, CMake, SDL2 (whose headers bring libX11's) and libpng (PNG pictures)
+# build the program.
+build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev)
+# GoogleTest and Google Benchmark; Xvfb and the X tools for the real-window tests;
 # clang and its runtime give the fuzzer; python3, Pillow and ImageMagick drive and
-# check the real-window tests; emscripten builds the web page, and chromium with
-# node and npm (for playwright-core) drive it in the browser tests.
-packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth xdotool x11-utils
-          clang libclang-rt-14-dev python3 python3-pil imagemagick
-          emscripten chromium nodejs "$@")
+# check the real-window tests; pngcheck and libpng's own pngfix check the PNGs duvo
+# saves; emscripten builds the web page, and chromium with node and npm (for
+# playwright-core) drive it in the browser tests.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
+               clang libclang-rt-14-dev python3 python3-pil imagemagick pngcheck
+               libpng-tools emscripten chromium nodejs)
+packages=("${build_packages[@]}")
+tests=1
+if [ "${1:-}" = "--build" ]; then
+  shift
+  tests=0
+else
+  packages+=("${test_packages[@]}")
+fi
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 # A node that brings its own npm (as some builds of nodejs do) needs no other.
-command -v npm >/dev/null || missing+=(npm)
+[ "$tests" -eq 0 ] || command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"

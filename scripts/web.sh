@@ -17,7 +17,7 @@ done
 case "$port" in
   ''|*[!0-9]*) echo "web.sh: the port must be a number, not '$port'" >&2; exit 2 ;;
 esac
-command -v emcmake >/dev/null || bash scripts/deps.sh
+command -v emcmake >/dev/null || bash scripts/deps.sh --build emscripten python3
 # Debian's emcc runs its JavaScript optimizer with Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr/local >/dev/null

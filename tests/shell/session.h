@@ -17,6 +17,7 @@
 #include "platform/scripted.h"
 #include "shell/menu_strip.h"
 #include "shell/menu_tree.h"
+#include "shell/picture_files.h"
 
 namespace duvo::testing {
 
@@ -31,7 +32,7 @@ inline std::vector<std::int16_t> codes_of(std::int16_t menu) {
     case tool_menu_1:
       return {39, 47, 79, 158, 33, 113, 89};
     case main_menu:
-      return {39, 47, 79};
+      return {39, 47, 79, undo_button, redo_button};
     case tool_menu_3:
       return {39, 47, 79, 158, 33, 176, 113, 89};
     case tool_menu_4:
@@ -85,7 +86,9 @@ inline void draw_fixture_sheet() {
 }
 
 // A fresh working directory holding the fixture's two picture files (or the real
-// artwork), entered for the test's life and removed after it.
+// artwork), entered for the test's life and removed after it. A picture missing
+// there is looked for only in its subdirectory "elsewhere" (absent unless a test
+// makes it), never where duvo may be installed on the machine.
 class picture_dir {
  public:
   explicit picture_dir(bool real_artwork = false) {
@@ -93,6 +96,8 @@ class picture_dir {
     path_ = mkdtemp(pattern);
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
+    elsewhere_ = (path_ / "elsewhere").string();
+    set_picture_search_dir(elsewhere_.c_str());
     if (real_artwork) {
       for (const char* name : {"duvo01.chk", "duvo02.chk"}) {
         std::filesystem::copy_file(std::string(DUVO_SOURCE_DIR "/data/") + name, name);
@@ -102,6 +107,7 @@ class picture_dir {
     }
   }
   ~picture_dir() {
+    set_picture_search_dir(nullptr);
     std::filesystem::current_path(old_);
     std::filesystem::remove_all(path_);
   }
@@ -131,20 +137,23 @@ class picture_dir {
   }
 
   std::filesystem::path path_, old_;
+  std::string elsewhere_;
 };
 
 // The sheet as the program will load it, read with the kit before the run.
-inline sheet_pixels load_sheet() {
+inline sheet_pixels load_sheet_from(const std::string& path) {
   script::reset();
   set_video_mode(graphics_mode);
   set_page(1);
-  show_pcx("duvo01.chk", 0);
+  show_pcx(path.c_str(), 0);
   sheet_pixels sheet{};
   std::memcpy(sheet.data(), page_pixels(1), page_size);
   set_video_mode(text_mode);
   script::reset();
   return sheet;
 }
+
+inline sheet_pixels load_sheet() { return load_sheet_from("duvo01.chk"); }
 
 struct point {
   std::int16_t x = -1, y = -1;

@@ -21,6 +21,8 @@ const CANVAS_COLOR = 28;
 const HITMAP_TOP = { 1: 17, 2: 30, 3: 43, 4: 58, 5: 71, 6: 87 };
 const MAIN = 2, FILE_MENU = 5;
 const NEXT = 113, PREVIOUS = 89, RIGHT = 999;
+// The main menu's UNDO and REDO, shown dimmed or not as the history allows.
+const UNDO = 52, REDO = 53;
 const RING_NEXT = { 4: 6, 6: 3, 3: 1, 1: 4 };
 const RING_PREVIOUS = { 6: 4, 3: 6, 1: 3, 4: 1 };
 // The menu's waits: 4 ticks before it reads the mouse, 6 after a click.
@@ -168,6 +170,13 @@ class Session {
     if (menu !== null) {
       const strip = this.sheet.strip(menu);
       for (let i = 0; i < strip.length; ++i) if (strip[i]) screen[STRIP_TOP * W + i] = strip[i];
+      if (menu === MAIN) {
+        const top = HITMAP_TOP[MAIN];
+        for (let i = 0; i < strip.length; ++i) {
+          const code = this.sheet.pixels[top * W + i];
+          if (code === UNDO || code === REDO) screen[STRIP_TOP * W + i] = -1;
+        }
+      }
     }
     return screen;
   }
@@ -504,14 +513,14 @@ async function openPictureCase(s, artefacts) {
   const kept = await s.page.evaluate(() => window.duvo.pictures());
   check(kept.includes('web.pcx') && kept.includes('web-2.pcx'), `storage holds ${kept}`);
   s.canvas.set(picture);
-  await s.waitMenu(MAIN, 'the chosen picture under the main menu');
+  await s.waitMenu(MAIN, 'the chosen picture under the menu that was open');
   await s.page.focus('#screen');
   await s.press(47, 4);
   const canvas = await s.wholeCanvas();
   check(canvas.every((v, i) => v === picture[i]), 'the canvas is not the chosen picture');
   await s.shot('opened');
 
-  // A picture dropped onto the canvas, from the middle of a tool menu.
+  // A picture dropped onto the canvas while a tool menu waits.
   const dropped = picture.map((v) => 16 + (v - 16 + 5) % 13);
   const bytes = encodePcx(dropped, s.sheet.palette).toString('base64');
   const transfer = await s.page.evaluateHandle((b64) => {
@@ -521,7 +530,7 @@ async function openPictureCase(s, artefacts) {
   }, bytes);
   await s.page.dispatchEvent('#screen', 'drop', { dataTransfer: transfer });
   s.canvas.set(dropped);
-  await s.waitMenu(MAIN, 'the dropped picture under the main menu');
+  await s.waitMenu(s.menu, 'the dropped picture under the same menu');
   check((await s.page.evaluate(() => window.duvo.pictures())).includes('dropped.pcx'), 'the dropped picture is not kept');
   await s.press(RIGHT, MAIN);
 }
