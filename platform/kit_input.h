@@ -18,7 +18,7 @@ void present_if_needed();
 // arrives when input_wakes.
 void sleep_until(std::uint64_t until_us, bool input_wakes);
 
-// Catches SIGINT and SIGTERM, so they end the program through its own quit.
+// Catches SIGINT, SIGTERM and SIGHUP, so they end the program through its own quit.
 void catch_signals();
 
 // Each input file's state back to program start.

@@ -1,4 +1,5 @@
-// Ending from outside: a closed window, SIGINT or SIGTERM.
+// Ending from outside: a closed window, SIGINT, SIGTERM or SIGHUP (a closed terminal
+// or a logout).
 #include <csignal>
 
 #include "platform/device.h"
@@ -43,6 +44,7 @@ namespace kit {
 void catch_signals() {
   catch_one(SIGINT);
   catch_one(SIGTERM);
+  catch_one(SIGHUP);
 }
 
 void reset_quit() {

@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <ctime>
 
+#include "files/open_picture.h"
 #include "platform/kit.h"
 #include "platform/random.h"
 #include "shell/globals.h"
+#include "shell/kept_canvas.h"
 #include "shell/menu_tree.h"
 #include "shell/picture_files.h"
+#include "shell/saved_state.h"
 
 namespace duvo {
 namespace {
@@ -22,9 +25,17 @@ int fail_with_picture(const char* path, const char* reason) {
   return exit_bad_picture;
 }
 
+// The quit button's code in the file menu. The menu tree runs the quit sequence from
+// that button with the strip still open; on every other way out no strip is open.
+constexpr std::int16_t quit_button = 42;
+
+bool quit_with_strip_open() {
+  return current_menu == file_menu && menu_choice == quit_button;
+}
+
 }  // namespace
 
-int run_program() {
+int run_program(const char* picture) {
   reset_globals();
 
   // 1..3: the generator, the mode to come back to, the 320 x 240 display.
@@ -69,6 +80,11 @@ int run_program() {
   current_color = 1;
   set_color(1);
 
+  // A picture named at start goes onto the blank canvas before the cursor shows;
+  // what it drew (or the blank canvas, when it failed) is the saved state.
+  if (picture != nullptr) open_named_picture(picture);
+  mark_canvas_saved();
+
   // 13: pages are not erased and the mouse is not released on this path.
   if (mouse_init() < 0) {
     set_video_mode(start_mode);
@@ -85,6 +101,8 @@ int run_program() {
 }
 
 void quit_program() {
+  // Before anything is erased; it never stops the rest of the way out.
+  keep_unsaved_canvas(quit_with_strip_open());
   mouse_release();
   erase_page();
   set_page(1);
