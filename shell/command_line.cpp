@@ -41,9 +41,11 @@ constexpr char help_text[] =
     "goes back to the main menu.\n"
     "\n"
     "Files: the menu sheet and the title, duvo01.chk and duvo02.chk, are read from\n"
-    "the current directory, else from " DUVO_INSTALLED_DATA_DIR
-    ".\n"
-    "Pictures are loaded and saved by the name typed, from the current directory.\n"
+    "the current directory, else from the program's data directory,\n"
+    "  " DUVO_INSTALLED_DATA_DIR
+    " when installed.\n"
+    "Pictures are loaded and saved by the name typed, in the current directory;\n"
+    "a name ending in .png is a PNG picture, any other a PCX picture.\n"
     "A canvas with unsaved work is kept at every way out (the quit button, closing\n"
     "the window, SIGINT, SIGTERM, SIGHUP) as $XDG_STATE_HOME/duvo/unsaved-*.pcx\n"
     "(by default ~/.local/state/duvo/); the newest 20 are kept.\n"

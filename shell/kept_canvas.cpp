@@ -2,7 +2,6 @@
 #include "shell/kept_canvas.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -83,9 +82,10 @@ void remove_oldest(const char* dir) {
   closedir(listing);
 }
 
-// Creates an empty file under the first free name for this second, so no other
-// run can take it and no kept canvas is ever written over. 0, or an errno value.
-int reserve_name(const char* dir, char (&path)[state_path_size]) {
+// Gives the picture written at staged its name: the first one free in this second.
+// link() never replaces a file, so no kept canvas is ever written over; where the
+// file system has no links, the name is checked free first. 0, or an errno value.
+int publish(const char* dir, const char* staged, char (&path)[state_path_size]) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   char stamp[32];
@@ -101,12 +101,14 @@ int reserve_name(const char* dir, char (&path)[state_path_size]) {
     if (written < 0 || static_cast<std::size_t>(written) >= sizeof path) {
       return ENAMETOOLONG;
     }
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      close(fd);
+    if (link(staged, path) == 0) {
+      unlink(staged);
       return 0;
     }
-    if (errno != EEXIST) return errno;
+    if (errno == EEXIST) continue;
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
+    if (access(path, F_OK) == 0) continue;
+    return rename(staged, path) == 0 ? 0 : errno;
   }
   return EEXIST;
 }
@@ -153,20 +155,29 @@ void keep_unsaved_canvas(bool strip_open) {
     std::fputs("duvo: unsaved canvas not kept: no home directory\n", stderr);
     return;
   }
+  // Written whole under a name of this run's own, which no kept canvas has, and
+  // only then named as one: an ending cut short leaves no broken kept canvas.
+  static char staged[state_path_size];
+  staged[0] = '\0';
   int error = make_state_dir(dir);
+  if (error == 0 &&
+      std::snprintf(staged, sizeof staged, "%s/.unsaved-%ld.pcx", dir,
+                    static_cast<long>(getpid())) >= static_cast<int>(sizeof staged)) {
+    error = ENAMETOOLONG;
+    staged[0] = '\0';
+  }
+  if (error == 0) {
+    compose_canvas(strip_open);
+    errno = 0;
+    if (make_pcx(0, 319, 0, 239, staged) != 0) error = errno != 0 ? errno : EIO;
+    set_page(0);
+  }
   static char path[state_path_size];
-  if (error == 0) error = reserve_name(dir, path);
+  if (error == 0) error = publish(dir, staged, path);
   if (error != 0) {
+    if (staged[0] != '\0') unlink(staged);
     std::fprintf(stderr, "duvo: unsaved canvas not kept: cannot write to %s: %s\n", dir,
                  std::strerror(error));
-    return;
-  }
-  compose_canvas(strip_open);
-  const std::int16_t result = make_pcx(0, 319, 0, 239, path);
-  set_page(0);
-  if (result != 0) {
-    unlink(path);
-    std::fprintf(stderr, "duvo: unsaved canvas not kept: cannot write %s\n", path);
     return;
   }
   remove_oldest(dir);
