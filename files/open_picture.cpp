@@ -6,6 +6,7 @@
 #include "files/picture_formats.h"
 #include "platform/kit.h"
 #include "shell/globals.h"
+#include "shell/saved_state.h"
 
 namespace duvo {
 
@@ -15,6 +16,7 @@ bool open_named_picture(const char* path) {
     std::memcpy(file_name, read_failure_message(path, result), sizeof file_name);
     return false;
   }
+  mark_canvas_saved();
   const char* slash = std::strrchr(path, '/');
   const char* base = slash != nullptr ? slash + 1 : path;
   const std::size_t length = std::strlen(base);

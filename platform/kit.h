@@ -50,8 +50,7 @@ void erase_page();
 void set_color(std::int16_t c);
 // Graphics cursor := (x, y); draws nothing.
 void move_to(std::int16_t x, std::int16_t y);
-// Line from the graphics cursor to (x, y), both ends included, clipped; cursor := (x,
-// y).
+// Line from the graphics cursor to (x, y), both ends in, clipped; cursor := (x, y).
 void draw_to(std::int16_t x, std::int16_t y);
 // Pixel (x, y) := drawing colour when it lies on the page; else nothing.
 void plot_point(std::int16_t x, std::int16_t y);

@@ -149,7 +149,12 @@ std::uint64_t kept_canvas_order(const char* name) {
 }
 
 void keep_unsaved_canvas(bool strip_open) {
-  if (!canvas_unsaved()) return;
+  // Compared with the strip's rows put back, so a menu left open at the quit button
+  // is not taken for unsaved work.
+  compose_canvas(strip_open);
+  const bool unsaved = canvas_unsaved(page_pixels(2));
+  set_page(0);
+  if (!unsaved) return;
   static char dir[state_path_size];
   if (!find_state_dir(dir)) {
     std::fputs("duvo: unsaved canvas not kept: no home directory\n", stderr);
@@ -167,7 +172,7 @@ void keep_unsaved_canvas(bool strip_open) {
     staged[0] = '\0';
   }
   if (error == 0) {
-    compose_canvas(strip_open);
+    set_page(2);
     errno = 0;
     if (make_pcx(0, 319, 0, 239, staged) != 0) error = errno != 0 ? errno : EIO;
     set_page(0);

@@ -16,8 +16,10 @@ std::array<std::uint8_t, page_size> saved_canvas{};
 
 }  // namespace
 
-bool canvas_unsaved() {
-  return std::memcmp(saved_canvas.data(), page_pixels(0), saved_canvas.size()) != 0;
+bool canvas_unsaved() { return canvas_unsaved(page_pixels(0)); }
+
+bool canvas_unsaved(const std::uint8_t* canvas) {
+  return std::memcmp(saved_canvas.data(), canvas, saved_canvas.size()) != 0;
 }
 
 void mark_canvas_saved() {

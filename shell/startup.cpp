@@ -82,8 +82,8 @@ int run_program(const char* picture) {
 
   // A picture named at start goes onto the blank canvas before the cursor shows;
   // what it drew (or the blank canvas, when it failed) is the saved state.
-  if (picture != nullptr) open_named_picture(picture);
   mark_canvas_saved();
+  if (picture != nullptr) open_named_picture(picture);
 
   // 13: pages are not erased and the mouse is not released on this path.
   if (mouse_init() < 0) {

@@ -90,24 +90,42 @@ sheet_pixels read_kept(const fs::path& path, std::array<std::uint8_t, 768>* pale
 }
 
 enum class way_out { quit_button, window_closed, sigint, sigterm, sighup };
+// What the run did to the canvas before its way out.
+enum class work { untouched, painted, painted_then_saved, painted_then_loaded };
 
 struct way_out_case {
   const char* name;
   way_out how;
-  bool painted;
+  work done;
 };
 
-// Every way out, with and without a stroke: the stroke is kept and read back equal
-// to the canvas (the quit button's open strip not in it); no stroke, no file.
+// After the stroke: saved under a name, or the title picture loaded over it; either
+// way a file holds the canvas, and the file menu is left for the main menu.
+void script_file_command(const sheet_pixels& sheet, work done) {
+  go_to(sheet, file_menu);
+  click(sheet, file_menu, done == work::painted_then_saved ? 47 : 39);
+  script::type(done == work::painted_then_saved ? "KEPT.PCX" : "duvo02.chk");
+  script::key(13);
+  right_click();
+}
+
+// Every way out, with and without unsaved work: a stroke is kept and read back equal
+// to the canvas (the quit button's open strip not in it); an untouched canvas, or
+// one a save or a load has just put in a file, leaves no file and prints nothing.
 TEST(KeptCanvas, EveryWayOutKeepsUnsavedWorkOnly) {
   const way_out_case cases[] = {
-      {"quit button, painted", way_out::quit_button, true},
-      {"window closed, painted", way_out::window_closed, true},
-      {"window closed, untouched", way_out::window_closed, false},
-      {"SIGINT, painted", way_out::sigint, true},
-      {"SIGTERM, untouched", way_out::sigterm, false},
-      {"SIGHUP, painted", way_out::sighup, true},
-      {"SIGHUP, untouched", way_out::sighup, false},
+      {"quit button, painted", way_out::quit_button, work::painted},
+      {"quit button, untouched", way_out::quit_button, work::untouched},
+      {"quit button, saved", way_out::quit_button, work::painted_then_saved},
+      {"window closed, painted", way_out::window_closed, work::painted},
+      {"window closed, untouched", way_out::window_closed, work::untouched},
+      {"window closed, loaded", way_out::window_closed, work::painted_then_loaded},
+      {"SIGINT, painted", way_out::sigint, work::painted},
+      {"SIGINT, saved", way_out::sigint, work::painted_then_saved},
+      {"SIGTERM, painted", way_out::sigterm, work::painted},
+      {"SIGTERM, untouched", way_out::sigterm, work::untouched},
+      {"SIGHUP, painted", way_out::sighup, work::painted},
+      {"SIGHUP, untouched", way_out::sighup, work::untouched},
   };
   for (const way_out_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,7 +133,10 @@ TEST(KeptCanvas, EveryWayOutKeepsUnsavedWorkOnly) {
     const sheet_pixels sheet = load_sheet();
     script::reset();
     script::key(' ');
-    if (c.painted) script_stroke(sheet);
+    if (c.done != work::untouched) script_stroke(sheet);
+    if (c.done == work::painted_then_saved || c.done == work::painted_then_loaded) {
+      script_file_command(sheet, c.done);
+    }
     watch = run_watch{};
     switch (c.how) {
       case way_out::quit_button:
@@ -146,7 +167,10 @@ TEST(KeptCanvas, EveryWayOutKeepsUnsavedWorkOnly) {
       EXPECT_GT(script::mouse_left(), 0) << "the signal did not end the run";
     }
     const std::vector<std::string> kept = names_in(dir.kept_dir());
-    if (!c.painted) {
+    if (c.done == work::painted_then_saved) {
+      EXPECT_TRUE(fs::exists("KEPT.PCX"));
+    }
+    if (c.done != work::painted) {
       EXPECT_TRUE(kept.empty()) << kept.front();
       EXPECT_EQ(err, "");
       continue;
