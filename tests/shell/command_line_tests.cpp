@@ -95,6 +95,12 @@ TEST(CommandLine, EachFormIsAnsweredWithoutAWindowUnlessItPaints) {
       EXPECT_EQ(r.err.find(no_display), std::string::npos);
     }
   }
+  // The help names every option, the keys and where pictures and kept canvases live.
+  const program_result help = run_duvo("--help");
+  for (const char* part : {"--recover", "--help", "--version", "Ctrl+Z", "Escape",
+                           "duvo01.chk", ".png", "~/.local/state/duvo/"}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  }
   // The version is the whole line, three numbers.
   const program_result version = run_duvo("--version");
   EXPECT_EQ(version.out, "duvo " DUVO_VERSION "\n");

@@ -229,6 +229,33 @@ std::string paint_and_close(const sheet_pixels& sheet) {
   return ::testing::internal::GetCapturedStderr();
 }
 
+// The twenty-first kept canvas removes the oldest, and only it.
+TEST(KeptCanvas, TheTwentyFirstRemovesTheOldest) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  fs::create_directories(dir.kept_dir());
+  std::vector<std::string> old;
+  for (int i = 0; i < kept_canvas_limit; ++i) {
+    char name[64];
+    // Days apart and written out of order, so neither the listing's order nor the
+    // files' times can stand in for the order of the names.
+    std::snprintf(name, sizeof name, "unsaved-202001%02d-120000.pcx",
+                  1 + (i * 7) % kept_canvas_limit);
+    std::ofstream(dir.kept_dir() / name) << "old";
+    old.push_back(name);
+  }
+  std::sort(old.begin(), old.end());
+
+  const std::string err = paint_and_close(sheet);
+
+  std::vector<std::string> expected(old.begin() + 1, old.end());
+  const std::vector<std::string> names = names_in(dir.kept_dir());
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(kept_canvas_limit)) << err;
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), names.begin()));
+  EXPECT_EQ(err, "duvo: unsaved canvas kept as " +
+                     (dir.kept_dir() / names.back()).string() + "\n");
+}
+
 // Twenty kept already: the new one makes the oldest go, and only kept canvases are
 // counted or removed. A name taken in this second gets a suffix and stays as it was.
 TEST(KeptCanvas, TheNewestTwentyStayAndNoneIsWrittenOver) {
