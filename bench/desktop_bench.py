@@ -1,23 +1,30 @@
 #!/usr/bin/env python3
 """duvo beside other paint programs in real windows under Xvfb, with the same input.
 
-For each program and run, on a fresh Xvfb display of its own:
+The programs run round-robin: one run of each in turn, then the next round, so a
+busy moment of the shared machine falls on all of them alike. For each program and
+run, on a fresh Xvfb display of its own:
   ready  time from the start of the process to the first frame: a window mapped
          whose picture is not all one colour (the black root and a window's plain
-         background fill do not count);
-  idle   per cent of one core over 10 s with no input, after one Space key (it ends
-         duvo's title, so duvo waits in its main menu, and GrafX2's splash);
-  drag   per cent of one core over 10 s of a drag: the left button held and the
-         pointer moved 60 times a second round a circle in the middle of the window
-         (duvo: with the airbrush of tool menu 4, picked by two clicks first;
-         mtPaint: with its paint tool, picked by one click);
+         background fill do not count), found with a light probe: a few rows of
+         the window, read every millisecond;
+  idle   per cent of one core over 10 s with no input, every program in the same
+         kind of state: after one Space key (it ends duvo's title and GrafX2's
+         splash), with its freehand tool picked and the pointer resting over the
+         middle of its window;
+  drag   per cent of one core over 10 s of a drag with that freehand tool: the left
+         button held and the pointer moved 60 times a second round a circle in the
+         middle of the window (duvo: the freehand line of tool menu 6, picked by
+         three clicks; mtPaint: its paint tool, picked by one click; GrafX2 and
+         Tux Paint start with a freehand brush);
   peak   peak resident memory (VmHWM) at the end of the run.
 CPU time is the sum of the process's threads' run time (/proc/PID/task/*/schedstat,
 in nanoseconds), cross-checked with utime + stime of /proc/PID/stat, whose 10 ms
 ticks alone are too coarse for figures of a tenth of a per cent.
 
-Also runs duvo_poll_rate (the kit's mouse_state in a loop) idle and with the left
-button held. Prints and writes one JSON document of every run and the medians.
+Also runs duvo_poll_rate (the kit's mouse_state in a loop) with the pointer idle,
+and with the left button held both on a quiet core and on a core shared with two
+busy processes. Prints and writes one JSON document of every run and the medians.
 """
 import argparse
 import ctypes
@@ -135,6 +142,22 @@ class XDisplay:
         return data
 
 
+# Rows of the window the probe reads while waiting for the first frame: a few
+# spread over its height, so the X server is not loaded by whole-window copies.
+PROBE_ROWS = (0.2, 0.4, 0.6, 0.8)
+
+
+def probe_shows_picture(xd, win):
+    """Whether any probe row of the window holds more than one colour, or rows
+    differ from each other."""
+    x, y, w, h = win
+    rows = [xd.grab(x, y + min(h - 1, int(h * f)), w, 1) for f in PROBE_ROWS]
+    if any(r is None for r in rows):
+        return False
+    return any(not one_colour(r) for r in rows) or \
+        len({r[:3] for r in rows}) > 1
+
+
 def one_colour(data):
     """Whether a 32-bit screenshot holds a single colour (pad bytes ignored)."""
     if not data:
@@ -243,9 +266,11 @@ def cpu_percent_over(pid, action):
 
 MAIN_MENU_HIT_ROWS = 30   # first hit-map row of the main menu in the sheet
 TOOL_MENU_4_HIT_ROWS = 58
+TOOL_MENU_6_HIT_ROWS = 87
 STRIP_TOP = 201           # the strip area's first screen row
 TOOLS_CODE = 47           # main menu: to tool menu 4
-SPRAY_CODE = 39           # tool menu 4: the airbrush with drips
+NEXT_CODE = 113           # tool menu 4: on to tool menu 6
+FREEHAND_CODE = 39        # tool menu 6: the freehand line
 
 
 def button_centre(sheet, first_row, code):
@@ -273,9 +298,10 @@ def canvas_to_screen(win, point):
     return (int(x + ox + (point[0] + 0.5) * s), int(y + oy + (point[1] + 0.5) * s))
 
 
-def duvo_to_spray(display, win, ctx):
+def duvo_to_freehand(display, win, ctx):
     for first_row, code in ((MAIN_MENU_HIT_ROWS, TOOLS_CODE),
-                            (TOOL_MENU_4_HIT_ROWS, SPRAY_CODE)):
+                            (TOOL_MENU_4_HIT_ROWS, NEXT_CODE),
+                            (TOOL_MENU_6_HIT_ROWS, FREEHAND_CODE)):
         p = button_centre(ctx["sheet"], first_row, code)
         if p is None:
             raise RuntimeError(f"no button {code} in the menu sheet")
@@ -289,6 +315,12 @@ def mtpaint_to_paint(display, win, ctx):
     button of the tool bar, at this place in its window."""
     xdotool(display, "mousemove", win[0] + 17, win[1] + 78, "sleep", 0.2, "click", 1,
             "sleep", 0.5)
+
+
+def rest_in_middle(display, win):
+    """The pointer over the middle of the window, no button held."""
+    x, y, w, h = win
+    xdotool(display, "mousemove", x + w // 2, y + h // 2, "sleep", 0.3)
 
 
 def drag(display, win, seconds):
@@ -313,7 +345,7 @@ def programs(duvo, sheet):
     out = []
     for path, env in both:
         out.append({"name": "duvo", "path": path, "cmd": [duvo], "env": env,
-                    "to_drag": duvo_to_spray})
+                    "to_drag": duvo_to_freehand})
     for path, env in both:
         out.append({"name": "GrafX2", "path": path, "cmd": ["grafx2"], "env": env})
         # Without sound, as duvo has none: Tux Paint would mix its brush sounds.
@@ -350,7 +382,7 @@ def run_once(prog, ctx, shots_dir=None):
             win = xd.largest_window()
             if win:
                 mapped = mapped or time.monotonic()
-                if not one_colour(xd.grab(*win)):
+                if probe_shows_picture(xd, win):
                     ready = time.monotonic()
                     break
             time.sleep(0.001)
@@ -368,12 +400,15 @@ def run_once(prog, ctx, shots_dir=None):
         xdotool(display, "key", "space")
         time.sleep(0.5)
         wait_quiet(p.pid, limit=5)
-        result["idle_percent"] = cpu_percent_over(p.pid, lambda: time.sleep(PHASE_SECONDS))
         # The window may have been resized or replaced since the first frame.
         win = xd.largest_window() or win
+        # Every program then waits the same way: its freehand tool picked, the
+        # pointer at rest over its canvas.
         if "to_drag" in prog:
             prog["to_drag"](display, win, ctx)
-            wait_quiet(p.pid, limit=3)
+        rest_in_middle(display, win)
+        wait_quiet(p.pid, limit=5)
+        result["idle_percent"] = cpu_percent_over(p.pid, lambda: time.sleep(PHASE_SECONDS))
         result["drag_percent"] = cpu_percent_over(p.pid,
                                                   lambda: drag(display, win, PHASE_SECONDS))
         result["peak_mib"] = (peak_rss_kib(p.pid) or 0) / 1024
@@ -396,16 +431,28 @@ def run_once(prog, ctx, shots_dir=None):
     return result
 
 
-def poll_rate(binary, held, path_env):
-    """duvo_poll_rate's JSON, idle or with the left button held over its window."""
+def busy_loops(cpu, n):
+    """n processes spinning on one core, to be ended by the caller."""
+    code = "import os\nos.sched_setaffinity(0, {%d})\nwhile True: pass\n" % cpu
+    return [subprocess.Popen([sys.executable, "-c", code]) for _ in range(n)]
+
+
+def poll_rate(binary, held, path_env, loaded=False):
+    """duvo_poll_rate's JSON, idle or with the left button held over its window;
+    loaded, it shares its core with two busy processes."""
     xvfb, display = start_xvfb()
     xd = None
+    busy = []
     try:
         xd = XDisplay(display)
         env = {k: v for k, v in os.environ.items() if not k.startswith("SDL_")}
         env.update({"DISPLAY": display, "SDL_AUDIODRIVER": "dummy", **path_env})
+        cpu = max(os.sched_getaffinity(0))
+        pin = (lambda: os.sched_setaffinity(0, {cpu})) if loaded else None
+        if loaded:
+            busy = busy_loops(cpu, 2)
         p = subprocess.Popen([binary, "5"], env=env, stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL, text=True)
+                             stderr=subprocess.DEVNULL, text=True, preexec_fn=pin)
         t0 = time.monotonic()
         while time.monotonic() - t0 < 10 and xd.largest_window() is None:
             time.sleep(0.01)
@@ -422,6 +469,9 @@ def poll_rate(binary, held, path_env):
     except Exception as e:
         return {"error": str(e)}
     finally:
+        for b in busy:
+            b.kill()
+            b.wait()
         if xd is not None:
             xd.close()
         stop(xvfb)
@@ -454,15 +504,19 @@ def main():
     ctx = {"sheet": sheet}
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)
-    doc = {"screen": f"{SCREEN[0]}x{SCREEN[1]}x24", "runs": [], "medians": []}
-    for prog in programs(args.duvo, sheet):
-        if args.only and args.only.lower() not in prog["name"].lower():
-            continue
-        runs = []
-        for i in range(args.runs):
+    doc = {"screen": f"{SCREEN[0]}x{SCREEN[1]}x24", "runs": [], "medians": [],
+           "order": "round-robin"}
+    chosen = [p for p in programs(args.duvo, sheet)
+              if not args.only or args.only.lower() in p["name"].lower()]
+    by_prog = {id(p): [] for p in chosen}
+    for i in range(args.runs):
+        for prog in chosen:
             r = run_once(prog, ctx, args.shots if i == 0 else None)
+            r["round"] = i + 1
             print(json.dumps(r), file=sys.stderr, flush=True)
-            runs.append(r)
+            by_prog[id(prog)].append(r)
+    for prog in chosen:
+        runs = by_prog[id(prog)]
         doc["runs"] += runs
         good = [r for r in runs if "error" not in r]
         doc["medians"].append({
@@ -472,10 +526,12 @@ def main():
                for k in ("ready_ms", "mapped_ms", "idle_percent", "drag_percent",
                          "peak_mib")}})
     if args.poll_rate and not args.only:
+        states = (("idle", False, False), ("button held", True, False),
+                  ("button held, two busy processes on its core", True, True))
         doc["poll_rate"] = {
-            f"{path}, {state}": poll_rate(args.poll_rate, state == "button held", env)
+            f"{path}; {state}": poll_rate(args.poll_rate, held, env, loaded)
             for path, env in (("default renderer", {}), ("software", SOFTWARE_ENV))
-            for state in ("idle", "button held")}
+            for state, held, loaded in states}
     text = json.dumps(doc, indent=1)
     if args.out:
         with open(args.out, "w") as f:

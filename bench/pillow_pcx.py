@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Pillow's PCX codec on the pictures that bench/pcx_bench.cpp codes, in MB of
 pixels a second: Image.open(BytesIO).load() to decode, save to BytesIO to encode.
-Prints one JSON object; the pictures' CRC-32 shows they are the C++ side's."""
+bench/codec_rounds.py uses it between duvo's runs; run alone it prints one JSON
+object; the pictures' CRC-32 shows they are the C++ side's."""
 import io
 import json
 import sys
@@ -50,46 +51,52 @@ def make_test_picture(w, h):
     return bytes(out)
 
 
-def best_rate(fn, pixels, min_time=0.5, rounds=5):
-    """MB of pixels a second: the median of several rounds, each repeating fn for
-    at least min_time / rounds seconds."""
-    rates = []
-    for _ in range(rounds):
-        n, t0 = 0, time.perf_counter()
-        while True:
-            fn()
-            n += 1
-            t = time.perf_counter() - t0
-            if t >= min_time / rounds:
-                break
-        rates.append(pixels * n / t / 1e6)
-    rates.sort()
-    return rates[len(rates) // 2]
+def rate(fn, pixels, min_time):
+    """MB of pixels a second of fn repeated for at least min_time seconds."""
+    n, t0 = 0, time.perf_counter()
+    while True:
+        fn()
+        n += 1
+        t = time.perf_counter() - t0
+        if t >= min_time:
+            return pixels * n / t / 1e6
 
 
-def measure(w, h):
-    data = make_test_picture(w, h)
-    img = Image.frombytes("P", (w, h), data)
-    img.putpalette(bytes((i % 64) * 4 for i in range(768)))
+class Side:
+    """Pillow's side of one picture size: the picture, its encoding, and timed
+    decodes and encodes of it."""
 
-    def encode():
+    def __init__(self, w, h):
+        data = make_test_picture(w, h)
+        self.pixels = w * h
+        self.crc = zlib.crc32(data)
+        self.img = Image.frombytes("P", (w, h), data)
+        self.img.putpalette(bytes((i % 64) * 4 for i in range(768)))
+        self.encoded = self.encode().getvalue()
+        assert self.decode().tobytes() == data, "Pillow's round trip differs"
+
+    def encode(self):
         buf = io.BytesIO()
-        img.save(buf, "PCX")
+        self.img.save(buf, "PCX")
         return buf
 
-    encoded = encode().getvalue()
-
-    def decode():
-        im = Image.open(io.BytesIO(encoded))
+    def decode(self):
+        im = Image.open(io.BytesIO(self.encoded))
         im.load()
         return im
 
-    assert decode().tobytes() == data, "Pillow's round trip differs"
+    def rate(self, op, min_time):
+        return rate(self.decode if op == "decode" else self.encode, self.pixels,
+                    min_time)
+
+
+def measure(w, h, min_time=0.5):
+    side = Side(w, h)
     return {
-        "picture_crc": zlib.crc32(data),
-        "file_bytes": len(encoded),
-        "encode_mb_s": best_rate(encode, w * h),
-        "decode_mb_s": best_rate(decode, w * h),
+        "picture_crc": side.crc,
+        "file_bytes": len(side.encoded),
+        "encode_mb_s": side.rate("encode", min_time),
+        "decode_mb_s": side.rate("decode", min_time),
     }
 
 

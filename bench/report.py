@@ -47,32 +47,35 @@ def fmt(v, digits=1):
     return "n/a" if v is None else f"{v:.{digits}f}"
 
 
-def pcx_table(g, pillow):
+def pcx_table(codec):
+    """The codec against Pillow from the interleaved rounds of codec_rounds.py."""
     rows = ["| picture | operation | duvo MB/s | Pillow MB/s | memcpy MB/s | duvo / Pillow "
-            "| duvo / memcpy | target: 3 x Pillow |", "|---|---|---|---|---|---|---|---|"]
+            "(median of per-round ratios) | duvo / memcpy | target: 3 x Pillow |",
+            "|---|---|---|---|---|---|---|---|"]
     misses = []
-    cases = [("320x240", "decode", "BM_pcx_decode_320x240", "BM_memcpy/320"),
-             ("320x240", "encode", "BM_pcx_encode_320x240", "BM_memcpy/320"),
-             ("4096x4096", "decode (no stores, see below)",
-              "BM_pcx_decode_4096x4096_no_stores", "BM_memcpy/4096"),
-             ("4096x4096", "encode", "BM_pcx_encode_4096x4096", "BM_memcpy/4096")]
-    for size, op, name, copy in cases:
-        duvo = g[name]["bytes_per_second"] / 1e6
-        mem = g[copy]["bytes_per_second"] / 1e6
-        pil = pillow[size]["decode_mb_s" if op.startswith("decode") else "encode_mb_s"]
-        ok = duvo >= 3 * pil
-        if not ok:
-            misses.append(f"PCX {op.split()[0]} {size}: {duvo / pil:.1f} x Pillow")
-        rows.append(f"| {size} | {op} | {duvo:.0f} | {pil:.0f} | {mem:.0f} | "
-                    f"{duvo / pil:.2f} | {duvo / mem:.3f} | {yes(ok)} |")
-    same = all(g[n]["picture_crc"] == pillow[s]["picture_crc"]
-               for s, n in (("320x240", "BM_pcx_encode_320x240"),
-                            ("4096x4096", "BM_pcx_encode_4096x4096")))
-    sizes = (f"Encoded sizes: 320x240 duvo {g['BM_pcx_encode_320x240']['file_bytes']:.0f} "
-             f"bytes, Pillow {pillow['320x240']['file_bytes']} bytes; 4096x4096 duvo "
-             f"{g['BM_pcx_encode_4096x4096']['file_bytes']:.0f} bytes, Pillow "
-             f"{pillow['4096x4096']['file_bytes']} bytes. Both sides coded the same "
-             f"pictures (CRC-32 of the pixels {'equal' if same else '**DIFFERENT**'}).")
+    for c in codec["cases"]:
+        op = c["operation"]
+        if c["duvo_stores_pixels"]:
+            ok = c["ratio"] >= 3
+            verdict = yes(ok)
+            if not ok:
+                misses.append(f"PCX {op} {c['picture']}: {c['ratio']:.1f} x Pillow")
+        else:
+            op += " (duvo stores no pixel: no verdict)"
+            verdict = "—"
+        rows.append(f"| {c['picture']} | {op} | {c['duvo_mb_s']:.0f} | "
+                    f"{c['pillow_mb_s']:.0f} | {c['memcpy_mb_s']:.0f} | {c['ratio']:.2f} | "
+                    f"{c['duvo_mb_s'] / c['memcpy_mb_s']:.3f} | {verdict} |")
+    parts = []
+    same = True
+    for size in ("320x240", "4096x4096"):
+        f = codec[size]
+        same = same and f["duvo_crc"] == f["pillow_crc"]
+        parts.append(f"{size} duvo {f['duvo_file_bytes']:.0f} bytes, Pillow "
+                     f"{f['pillow_file_bytes']} bytes")
+    sizes = (f"Encoded sizes: {'; '.join(parts)}. Both sides coded the same pictures "
+             f"(CRC-32 of the pixels {'equal' if same else '**DIFFERENT**'}). Measured "
+             f"interleaved, {codec['rounds']} rounds of duvo then Pillow on each case.")
     return rows, sizes, misses
 
 
@@ -103,7 +106,7 @@ def brush_table(g):
 def poll_table(d):
     rows = ["| renderer | pointer | polls a second | CPU, % of one core |", "|---|---|---|---|"]
     for key, r in d.get("poll_rate", {}).items():
-        path, state = key.split(", ")
+        path, state = key.split("; ")
         rows.append(f"| {path} | {state} | {fmt(r.get('polls_per_s'))} | "
                     f"{fmt(r.get('cpu_percent'), 2)} |")
     return rows
@@ -129,7 +132,7 @@ def desktop_tables(d):
     targets = ["| target | renderer | duvo | best peer (same renderer) | duvo / best peer "
                "| target met | better than every peer |", "|---|---|---|---|---|---|---|"]
     misses = []
-    limits = {"idle_percent": ("waiting in a menu under 0.1 % of a core",
+    limits = {"idle_percent": ("waiting with a tool picked under 0.1 % of a core",
                                {"default renderer": 0.1, "software": 0.1}),
               "drag_percent": ("a drag under 2 % (software), 5 % (default)",
                                {"default renderer": 5.0, "software": 2.0}),
@@ -163,19 +166,21 @@ def main():
     ap.add_argument("--command", required=True)
     args = ap.parse_args()
     g, context = google_medians(os.path.join(args.results, "google.json"))
-    with open(os.path.join(args.results, "pillow.json")) as f:
-        pillow = json.load(f)
+    with open(os.path.join(args.results, "codec.json")) as f:
+        codec = json.load(f)
     with open(os.path.join(args.results, "desktop.json")) as f:
         desk = json.load(f)
-    pcx_rows, pcx_sizes, pcx_misses = pcx_table(g, pillow)
+    pcx_rows, pcx_sizes, pcx_misses = pcx_table(codec)
     desk_rows, target_rows, desk_misses = desktop_tables(desk)
     lines = [BEGIN, "",
              f"Made by `{args.command}` on {datetime.date.today().isoformat()}: "
-             f"{machine()}; Xvfb screen {desk['screen']}; Pillow {pillow['pillow']}; "
+             f"{machine()}; Xvfb screen {desk['screen']}; Pillow {codec['pillow']}; "
              f"Google Benchmark library build type "
              f"{context.get('library_build_type', 'unknown')}. Medians: Google "
-             f"Benchmark over 3 repetitions, Pillow over 5 rounds, the windows over "
-             f"{max(m['good_runs'] for m in desk['medians'])} runs of each program.", "",
+             f"Benchmark over 3 repetitions, the codec against Pillow over "
+             f"{codec['rounds']} interleaved rounds, the windows over "
+             f"{max(m['good_runs'] for m in desk['medians'])} round-robin runs of each "
+             f"program.", "",
              "### Targets", ""] + target_rows + [""]
     lines += ["Misses: " + ("; ".join(pcx_misses + desk_misses) or "none") + ". Their "
               "causes are under *Why duvo misses* below.", "",

@@ -24,8 +24,8 @@ python=/usr/bin/python3
 echo "== Google Benchmark: PCX codec, brushes"
 "$build/bench/duvo_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/google.json" --benchmark_out_format=json
-echo "== Pillow's PCX codec"
-"$python" bench/pillow_pcx.py | tee "$out/pillow.json"
+echo "== the PCX codec and Pillow's, interleaved"
+"$python" bench/codec_rounds.py --bench "$build/bench/duvo_bench" | tee "$out/codec.json"
 echo "== real windows under Xvfb ($runs runs each)"
 "$python" bench/desktop_bench.py --duvo "$build/duvo" \
   --poll-rate "$build/bench/duvo_poll_rate" --runs "$runs" \

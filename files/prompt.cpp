@@ -2,7 +2,9 @@
 #include "files/prompt.h"
 
 #include <cstdint>
+#include <cstring>
 
+#include "files/messages.h"
 #include "platform/kit.h"
 #include "shell/globals.h"
 
@@ -41,6 +43,17 @@ void redraw_field() {
   draw_text(file_name, 13);
 }
 
+// Whether the field holds one of the program's own messages, which is no name to
+// load or save under.
+bool holds_message() {
+  static constexpr const char* messages[] = {message_not_found, message_not_pcx,
+                                             message_not_png, message_not_saved};
+  for (const char* m : messages) {
+    if (std::strcmp(file_name, m) == 0) return true;
+  }
+  return false;
+}
+
 void close_panel() {
   set_visual_page(0);
   erase_page();
@@ -53,6 +66,9 @@ void close_panel() {
 void prompt_file_name() {
   open_panel();
   int position = 0;
+  // A message left in the field refuses Enter, as an empty name does, until the
+  // user edits the field.
+  bool edited = false;
 
   for (;;) {
     redraw_field();
@@ -61,8 +77,11 @@ void prompt_file_name() {
       prompt_cancelled = 1;
       break;
     }
-    if (c == key_enter && file_name[0] != '\0') {
+    if (c == key_enter && file_name[0] != '\0' && (edited || !holds_message())) {
       break;
+    }
+    if (c == key_backspace || c == key_space || (c >= 33 && c <= 122)) {
+      edited = true;
     }
     if (c == key_backspace) {
       if (position < name_limit) {

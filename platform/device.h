@@ -18,6 +18,10 @@ bool device_has_mouse();
 // with the kit's arrow cursor drawn over it at the pointer when cursor_shown.
 void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
                     bool cursor_shown);
+// Shows the last frame, as the display is about to close: on a window, the same
+// as device_present; the scripted device keeps it apart from the frames of the run.
+void device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
+                            bool cursor_shown);
 // The pointer now, clamped to 0..319 x 0..239, and the button mask (1, 2, 4).
 void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons);
 // Puts the pointer at page pixel (x, y) where the window system allows it.

@@ -83,13 +83,16 @@ void draw_text(const char* str, std::int16_t n);
 
 // --- PCX pictures --------------------------------------------------------------
 // Reads a PCX file onto the active page at its xmin, ymin (flags 0 also loads its
-// palette). Results: 0 drawn, 1 file cannot be opened, 2 not a PCX (header
-// unreadable, or first byte not 10). The file is closed in every case.
+// palette). Results: 0 drawn, 1 file cannot be opened, 2 not a PCX (not a regular
+// file, header unreadable, or first byte not 10). Never blocks on a FIFO or device;
+// a close request ends the drawing early, as a short file does. The file is closed
+// in every case.
 std::int16_t show_pcx(const char* name, std::int16_t flags);
 // Writes the rectangle of the active page, with the palette in force, as a PCX file
 // (version 5, 8 bits, one plane, run-length rows, 256-colour palette). The file that
-// was there is replaced only once the new one is wholly written. Results: 0 written,
-// 1 cannot create or write.
+// was there is replaced only once the new one is wholly written; a link is written
+// through; only a regular file that is not protected is replaced (atomic_file.h).
+// Results: 0 written, 1 cannot create or write.
 std::int16_t make_pcx(std::int16_t minx, std::int16_t maxx, std::int16_t miny,
                       std::int16_t maxy, const char* name);
 

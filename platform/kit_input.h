@@ -18,14 +18,16 @@ void present_if_needed();
 // arrives when input_wakes.
 void sleep_until(std::uint64_t until_us, bool input_wakes);
 
-// Catches SIGINT, SIGTERM and SIGHUP, so they end the program through its own quit.
+// Catches SIGINT, SIGTERM and SIGHUP, so they end the program through its own quit,
+// and ignores SIGXFSZ and SIGPIPE, so those writes fail as writes.
 void catch_signals();
 
 // Each input file's state back to program start.
 void reset_mouse();
 void reset_quit();
-// The video mode, the mouse, its pacing and the close request as at program start
-// (the text mode, display closed); the pages are left alone.
+// The video mode, the mouse, its pacing, the close request and the files no save
+// may replace as at program start (the text mode, display closed, none protected);
+// the pages are left alone.
 void reset_session();
 
 }  // namespace duvo::kit

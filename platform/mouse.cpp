@@ -1,4 +1,6 @@
 // The mouse: its cursor switch and its polls, paced at poll_rate a second.
+#include <algorithm>
+
 #include "platform/device.h"
 #include "platform/kit.h"
 #include "platform/kit_input.h"
@@ -8,12 +10,16 @@ namespace duvo {
 
 namespace {
 
-constexpr std::uint64_t poll_period_us = (1000000 + poll_rate - 1) / poll_rate;
+// Polls are due on a fixed grid of slots, slot k at k / poll_rate seconds, so the
+// rate holds exactly whatever each poll and each wake-up costs.
+std::uint64_t slot_time_us(std::uint64_t slot) { return slot * 1000000 / poll_rate; }
+// The first slot after the time t.
+std::uint64_t slot_after_us(std::uint64_t t) { return t * poll_rate / 1000000 + 1; }
 
 // The answer of the last poll, reported again after a close request.
 std::int16_t last_x = 0, last_y = 0, last_buttons = 0;
-// When the next poll may return: one period after the last one did.
-std::uint64_t next_poll_us = 0;
+// The slot at which the next poll is due: one after the last poll's own slot.
+std::uint64_t next_slot = 0;
 // The last poll repeated the one before it with neither button alone held, so
 // nothing is happening and the next may wait for input instead of the clock.
 bool idle = false;
@@ -41,10 +47,10 @@ void mouse_visible(std::int16_t on) { show_cursor(on != 0); }
 
 void mouse_state(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   if (!quit_requested()) {
-    // A slow caller that is already past due gets its answer at once, and the
-    // next period counts from now, so polls never bunch up.
-    if (device_now_us() < next_poll_us) {
-      kit::sleep_until(next_poll_us, false);
+    // A caller that is already past due gets its answer at once.
+    const std::uint64_t due = slot_time_us(next_slot);
+    if (device_now_us() < due) {
+      kit::sleep_until(due, false);
     } else {
       kit::present_if_needed();
     }
@@ -65,7 +71,9 @@ void mouse_state(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   last_x = nx;
   last_y = ny;
   last_buttons = nb;
-  next_poll_us = device_now_us() + poll_period_us;
+  // One period after this poll was due, not after it returned; slots a stall let
+  // pass are skipped rather than caught up in a burst.
+  next_slot = std::max(next_slot + 1, slot_after_us(device_now_us()));
   *x = nx;
   *y = ny;
   *buttons = nb;
@@ -79,7 +87,7 @@ void reset_mouse() {
   last_x = 0;
   last_y = 0;
   last_buttons = 0;
-  next_poll_us = 0;
+  next_slot = 0;
   idle = false;
 }
 

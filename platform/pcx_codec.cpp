@@ -124,6 +124,16 @@ std::size_t decode_whole_tokens(pcx_decoder* d, const std::uint8_t* data,
     }
     if (column >= shown) {
       while (column < d->line_length && i + 1 < size) {
+        // Bytes that are not drawn: eight at a time while none of them is a count
+        // (both top bits set), as eight lone bytes would be taken one by one.
+        if (column + 8 <= d->line_length && i + 8 <= size) {
+          const std::uint64_t x = load8(data + i);
+          if ((x & (x << 1) & 0x8080808080808080ull) == 0) {
+            column += 8;
+            i += 8;
+            continue;
+          }
+        }
         const int counted = is_count(data[i]);
         const int n = token_pixels(data[i], counted);
         if (column + n > d->line_length) break;

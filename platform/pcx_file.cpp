@@ -36,13 +36,15 @@ std::size_t read_fully(int fd, std::uint8_t* buf, std::size_t size) {
   return got;
 }
 
+// A close request is looked for after this many chunks, so a picture that declares
+// huge rows cannot hold the program for long (a few hundred kilobytes between looks).
+constexpr int chunks_between_quit_checks = 16;
+
 // Draws the file onto page (nullptr: only reads it); with palette not nullptr, loads
-// the file's palette into it first when the file has one.
+// the file's palette into it first when the file has one. A close request ends the
+// drawing where it stands, as the end of the file would.
 std::int16_t read_pcx(int fd, std::uint8_t* page, std::uint8_t* palette,
                       pcx_header* header, bool* complete) {
-  struct stat st;
-  // A directory opens, but it is not a file that can be read.
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return 1;
   const std::size_t got = read_fully(fd, chunk.data(), pcx_header_size);
   if (!pcx_read_header(chunk.data(), got, header)) return 2;
   *complete = false;
@@ -57,7 +59,8 @@ std::int16_t read_pcx(int fd, std::uint8_t* page, std::uint8_t* palette,
   }
   pcx_decoder d;
   pcx_decode_start(&d, *header);
-  while (!d.done) {
+  for (int chunks = 1; !d.done; ++chunks) {
+    if (chunks % chunks_between_quit_checks == 0 && quit_requested()) break;
     const std::size_t n = read_fully(fd, chunk.data(), chunk.size());
     if (n == 0) break;
     pcx_decode(&d, chunk.data(), n, page);
@@ -66,14 +69,22 @@ std::int16_t read_pcx(int fd, std::uint8_t* page, std::uint8_t* palette,
   return 0;
 }
 
+// Opens only a regular file, and without waiting: a FIFO, a terminal or a device
+// would block the open or the reads, so anything that is there but is not a plain
+// file is "not a PCX" (2), looked at before it is opened and again once it is.
 std::int16_t open_and_read(const char* name, std::uint8_t* page, std::uint8_t* palette,
                            pcx_header* header, bool* complete) {
   if (name == nullptr) return 1;
+  struct stat st;
+  if (::stat(name, &st) != 0) return 1;
+  if (!S_ISREG(st.st_mode)) return 2;
   int fd;
-  do fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  do fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return 1;
-  const std::int16_t result = read_pcx(fd, page, palette, header, complete);
+  std::int16_t result = 2;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    result = read_pcx(fd, page, palette, header, complete);
   ::close(fd);
   return result;
 }

@@ -28,9 +28,16 @@ void request_close();
 // the pages while the program runs; nullptr stops it. reset() leaves it as it is.
 void set_poll_observer(void (*fn)());
 
+// Moves the virtual clock on, as if the program had been busy that long (a slow
+// step, a stall), for tests of pacing; a poll observer may call it.
+void advance_clock(std::uint64_t us);
+// Calls fn when the program closes the display (the video mode is restored), so a
+// test can see what the pages held then; nullptr stops it. reset() leaves it.
+void set_close_observer(void (*fn)());
+
 // The virtual clock, in microseconds since reset.
 std::uint64_t now_us();
-// How many polls the program made, and how many frames were presented.
+// How many polls the program made, and how many frames were presented while it ran.
 long polls();
 long frames();
 // How many waits were allowed to end on input rather than on the clock.
@@ -42,5 +49,9 @@ int keys_left();
 const std::uint8_t* shown_pixels();
 const std::uint8_t* shown_palette();
 bool shown_cursor();
+// The frame shown as the display closed (set_video_mode back to the text mode),
+// kept apart from the frames above; nullptr when none was shown since reset.
+const std::uint8_t* closing_frame();
+bool closing_frame_cursor();
 
 }  // namespace duvo::script

@@ -43,8 +43,10 @@ long poll_count = 0;
 long frame_count = 0;
 long input_wait_count = 0;
 
-// Called at every poll, for tests that watch the pages throughout a run.
+// Called at every poll, for tests that watch the pages throughout a run, and when
+// the display closes.
 void (*poll_observer)() = nullptr;
+void (*close_observer)() = nullptr;
 
 // Where the pointer rests when the script has nothing more to say.
 std::int16_t pointer_x = 0, pointer_y = 0;
@@ -52,6 +54,10 @@ std::int16_t pointer_x = 0, pointer_y = 0;
 std::array<std::uint8_t, page_size> frame_pixels;
 std::array<std::uint8_t, 768> frame_palette;
 bool frame_cursor = false;
+// The frame shown as the display closed, kept apart from the frames of the run.
+std::array<std::uint8_t, page_size> closing_pixels;
+bool closing_cursor = false;
+bool closing_shown = false;
 
 void add_key(std::uint8_t byte, bool arrived) {
   if (key_count == key_capacity) return;
@@ -65,7 +71,10 @@ bool device_open() {
   return display_open;
 }
 
-void device_close() { display_open = false; }
+void device_close() {
+  if (display_open && close_observer != nullptr) close_observer();
+  display_open = false;
+}
 
 bool device_has_mouse() { return mouse_present; }
 
@@ -75,6 +84,14 @@ void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
   std::memcpy(frame_palette.data(), palette, frame_palette.size());
   frame_cursor = cursor_shown;
   ++frame_count;
+}
+
+void device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
+                            bool cursor_shown) {
+  std::memcpy(closing_pixels.data(), pixels, closing_pixels.size());
+  closing_cursor = cursor_shown;
+  closing_shown = true;
+  (void)palette;
 }
 
 void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
@@ -142,6 +159,7 @@ void reset() {
   frame_pixels.fill(0);
   frame_palette.fill(0);
   frame_cursor = false;
+  closing_shown = false;
   kit::reset_session();
   display_open = false;
 }
@@ -167,6 +185,10 @@ void request_close() { close_requested = true; }
 
 void set_poll_observer(void (*fn)()) { poll_observer = fn; }
 
+void set_close_observer(void (*fn)()) { close_observer = fn; }
+
+void advance_clock(std::uint64_t us) { clock_us += us; }
+
 std::uint64_t now_us() { return clock_us; }
 long polls() { return poll_count; }
 long frames() { return frame_count; }
@@ -183,6 +205,11 @@ int keys_left() { return key_count - key_head; }
 const std::uint8_t* shown_pixels() { return frame_pixels.data(); }
 const std::uint8_t* shown_palette() { return frame_palette.data(); }
 bool shown_cursor() { return frame_cursor; }
+
+const std::uint8_t* closing_frame() {
+  return closing_shown ? closing_pixels.data() : nullptr;
+}
+bool closing_frame_cursor() { return closing_cursor; }
 
 }  // namespace script
 

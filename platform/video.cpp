@@ -1,6 +1,7 @@
 // Video modes: the text mode found at start, and mode 22, which opens the display.
 #include <cstdio>
 
+#include "platform/atomic_file.h"
 #include "platform/device.h"
 #include "platform/kit.h"
 #include "platform/kit_input.h"
@@ -28,7 +29,14 @@ void set_video_mode(std::int16_t mode) {
     kit::mouse_shown = false;
     kit::needs_present = true;
   } else {
-    if (display_is_open) device_close();
+    // The last frame is what the pages hold now (the quit sequence has erased
+    // them), not whatever the last wait showed.
+    if (display_is_open) {
+      device_present_closing(kit::pages[kit::visual].data(), kit::palette.data(),
+                             kit::mouse_shown);
+      kit::needs_present = false;
+      device_close();
+    }
     display_is_open = false;
   }
   mode_in_force = mode;
@@ -52,6 +60,8 @@ void reset_session() {
   mouse_shown = false;
   reset_mouse();
   reset_quit();
+  for (int slot = 0; slot < atomic_file_protected_slots; ++slot)
+    atomic_file_protect(slot, nullptr);
 }
 
 }  // namespace kit

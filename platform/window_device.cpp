@@ -2,6 +2,7 @@
 // draws the kit's arrow cursor, and feeds the kit the pointer and the keys.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -254,8 +255,52 @@ void render() {
   change_due = false;
 }
 
+// Whether a window manager runs on the X display (one that follows the desktop
+// conventions says so on the root window). Other displays answer full screen
+// requests themselves.
+bool window_manager_running() {
+  if (x_display == nullptr) return true;
+  const Atom check = XInternAtom(x_display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found =
+      XGetWindowProperty(x_display, DefaultRootWindow(x_display), check, 0, 1, False,
+                         XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+      type == XA_WINDOW && count == 1;
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+// Full screen with no window manager to ask: the window itself is moved over the
+// whole screen and back, since a request for full screen would go unanswered and
+// leave the window as it was while the page is laid out for the screen.
+bool full_by_hand = false;
+SDL_Rect before_full = {0, 0, 0, 0};
+
 void toggle_full_screen() {
+  repaint_due = true;
+  if (full_by_hand) {
+    full_by_hand = false;
+    SDL_SetWindowSize(window, before_full.w, before_full.h);
+    SDL_SetWindowPosition(window, before_full.x, before_full.y);
+    return;
+  }
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full && !window_manager_running()) {
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window), 0), &screen) !=
+        0)
+      return;
+    SDL_GetWindowPosition(window, &before_full.x, &before_full.y);
+    SDL_GetWindowSize(window, &before_full.w, &before_full.h);
+    full_by_hand = true;
+    SDL_SetWindowPosition(window, screen.x, screen.y);
+    SDL_SetWindowSize(window, screen.w, screen.h);
+    return;
+  }
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
@@ -333,9 +378,14 @@ bool handle(const SDL_Event& e) {
   }
 }
 
+// When events were last handled; a close request is looked for at least this often.
+std::uint64_t last_pump_us = 0;
+constexpr std::uint64_t close_check_period_us = 20000;
+
 // Handles every event already waiting, drawing again at most once.
 void pump() {
   if (window == nullptr) return;
+  last_pump_us = now_us();
   bool redraw = false;
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) redraw = handle(e) || redraw;
@@ -413,6 +463,7 @@ bool device_open() {
     signal_pipe[0] = signal_pipe[1] = -1;
     x_display = nullptr;
   }
+  full_by_hand = false;
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   close_requested = false;
@@ -473,6 +524,11 @@ void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
   }
   cursor_on = cursor_shown;
   render();
+}
+
+void device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
+                            bool cursor_shown) {
+  device_present(pixels, palette, cursor_shown);
 }
 
 void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
@@ -565,7 +621,12 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
   }
 }
 
-bool device_close_requested() { return close_requested; }
+// Looks at the window's events when they were last looked at a while ago, so a
+// long piece of work that asks between its steps still sees the close button.
+bool device_close_requested() {
+  if (window != nullptr && now_us() - last_pump_us >= close_check_period_us) pump();
+  return close_requested;
+}
 
 void device_wake_from_signal() {
   if (signal_pipe[1] >= 0) {

@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the benchmarks need on a Debian machine,
-# and any further packages named as arguments, only when something is missing;
-# through sudo when not root.
+# Installs what duvo needs on a Debian machine, and any further packages named as
+# arguments, only when something is missing; through sudo when not root.
+#   deps.sh --build [PACKAGE...]   building and running the program only
+#   deps.sh [PACKAGE...]           that, and the tests' and benchmarks' tools too
 set -euo pipefail
+# A compiler, CMake and SDL2 (whose headers bring libX11's) build the program.
+build_packages=(g++ cmake make pkg-config libsdl2-dev)
+# GoogleTest and Google Benchmark; Xvfb and the X tools for the real-window tests;
 # clang and its runtime give the fuzzer; python3, Pillow and ImageMagick drive and
 # check the real-window tests; groff checks the man page.
-packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth xdotool x11-utils
-          clang libclang-rt-14-dev python3 python3-pil imagemagick groff-base "$@")
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
+               clang libclang-rt-14-dev python3 python3-pil imagemagick
+               groff-base)
+packages=("${build_packages[@]}")
+if [ "${1:-}" = "--build" ]; then
+  shift
+else
+  packages+=("${test_packages[@]}")
+fi
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

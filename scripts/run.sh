@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Builds duvo and starts it.
+# Builds duvo with only what building and running it needs, and starts it in the
+# directory this was called from, so pictures are saved where the user is. duvo
+# finds its own picture files beside the built program. Arguments go to duvo.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target duvo -j"$(nproc)"
-exec ./build/duvo
+here="$PWD"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/deps.sh" --build
+# Without the tests and benchmarks, which need tools that running does not.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUVO_TESTS=OFF \
+  -DDUVO_BENCH=OFF
+cmake --build "$root/build" --target duvo -j"$(nproc)"
+cd "$here"
+exec "$root/build/duvo" "$@"

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/atomic_file.h"
+#include "platform/kit.h"
 #include "platform/pcx_file.h"
 
 #ifndef DUVO_INSTALLED_DATA_DIR
@@ -21,6 +24,13 @@ bool is_file(const char* path) {
   return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Whether anything at all is at path: a file, a directory, a FIFO, even a dangling
+// link. Something there that cannot be used is an error, never passed over.
+bool is_there(const char* path) {
+  struct stat info;
+  return lstat(path, &info) == 0;
+}
+
 // Writes dir + "/" + name into path; false when it does not fit.
 bool join_path(const char* dir, std::size_t dir_length, const char* name,
                char (&path)[picture_path_size]) {
@@ -29,12 +39,35 @@ bool join_path(const char* dir, std::size_t dir_length, const char* name,
   return written > 0 && static_cast<std::size_t>(written) < sizeof path;
 }
 
+// Whether either picture file is in dir, with name's path there written into path.
+bool holds_pictures(const char* dir, const char* name,
+                    char (&path)[picture_path_size]) {
+  char other[picture_path_size];
+  const std::size_t length = std::strlen(dir);
+  return join_path(dir, length, name, path) &&
+         (is_there(path) ||
+          (join_path(dir, length, title_file, other) && is_there(other)) ||
+          (join_path(dir, length, sheet_file, other) && is_there(other)));
+}
+
+// Set only by tests.
+const char* search_dir_for_tests = nullptr;
+
 }  // namespace
 
+void set_picture_search_dir(const char* dir) { search_dir_for_tests = dir; }
+
 bool find_picture_file(const char* name, char (&path)[picture_path_size]) {
-  if (is_file(name)) {
+  // Both pictures come from one directory, the first that holds either of them, so
+  // a title and a sheet from different installs are never mixed.
+  if (is_there(name) || is_there(title_file) || is_there(sheet_file)) {
     std::snprintf(path, sizeof path, "%s", name);
-    return true;
+    return is_file(path);
+  }
+  if (search_dir_for_tests != nullptr) {
+    if (holds_pictures(search_dir_for_tests, name, path)) return is_file(path);
+    std::snprintf(path, sizeof path, "%s", name);
+    return false;
   }
 
   // Beside the built program (the build copies data/ next to it), then where an
@@ -52,38 +85,46 @@ bool find_picture_file(const char* name, char (&path)[picture_path_size]) {
     if (slash != nullptr &&
         std::snprintf(dir, sizeof dir, "%.*s/%s", static_cast<int>(slash - program),
                       program, relative) < static_cast<int>(sizeof dir) &&
-        join_path(dir, std::strlen(dir), name, path) && is_file(path)) {
-      return true;
+        holds_pictures(dir, name, path)) {
+      return is_file(path);
     }
   }
 
-  const char* installed = DUVO_INSTALLED_DATA_DIR;
-  if (join_path(installed, std::strlen(installed), name, path) && is_file(path)) {
-    return true;
-  }
+  if (holds_pictures(DUVO_INSTALLED_DATA_DIR, name, path)) return is_file(path);
 
   std::snprintf(path, sizeof path, "%s", name);
   return false;
 }
 
 const char* check_picture_file(const char* path, bool menu_sheet) {
+  // Looked at before it is opened: a FIFO or a device must not hold start-up.
+  struct stat info;
+  if (stat(path, &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? "not found" : "cannot be read";
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return "not a regular file";
+  }
   pcx_header header{};
   bool complete = false;
   switch (inspect_pcx(path, &header, &complete)) {
     case 0:
       break;
     case 1:
-      return is_file(path) || access(path, F_OK) == 0 ? "cannot be read" : "not found";
+      return "cannot be read";
     default:
       return "not a PCX picture";
   }
-  if (!complete) {
+  // A close request cuts the check short: the program is ending, not the file.
+  if (!complete && !quit_requested()) {
     return "truncated";
   }
   if (menu_sheet && (header.xmin != 0 || header.ymin != 0 || header.xmax != 319 ||
                      header.ymax != 239)) {
     return "not a 320 x 240 picture at (0, 0)";
   }
+  // The run's own pictures: no save may replace them while it lasts.
+  atomic_file_protect(menu_sheet ? 1 : 0, path);
   return nullptr;
 }
 

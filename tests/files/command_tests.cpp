@@ -1,10 +1,12 @@
 // Whole-program runs of the file menu's load, save and clear commands.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "shell/globals.h"
@@ -43,6 +45,11 @@ sheet_pixels read_picture(const char* name) {
   set_video_mode(text_mode);
   script::reset();
   return pixels;
+}
+
+std::string file_text(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A name typed over whatever the field holds, cut after it with Space, and Enter.
@@ -92,12 +99,22 @@ TEST(FileCommands, FailuresAreShownInTheNameField) {
   const failure_case cases[] = {
       {"load of a missing file", 39, "missing.pcx", "not found..."},
       {"load of a text file", 39, "notes.txt", "not a PCX..."},
-      {"save into a missing directory", 47, "nodir/a.pcx", "not saved..."},
+      {"load of a FIFO, never waited on", 39, "fifo", "not a PCX..."},
+      {"load of a directory", 39, "pics", "not a PCX..."},
+      // The pictures this run started from, by any name.
+      {"save over the menu sheet", 47, "duvo01.chk", "not saved..."},
+      {"save over the title", 47, "./duvo02.chk", "not saved..."},
+      {"save over the sheet through a link", 47, "sheet_link", "not saved..."},
   };
   for (const failure_case& c : cases) {
     SCOPED_TRACE(c.name);
     picture_dir dir;
     std::ofstream("notes.txt") << "not a picture\n";
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    std::filesystem::create_directory("pics");
+    std::filesystem::create_symlink("duvo01.chk", "sheet_link");
+    const std::string sheet_file = file_text("duvo01.chk");
+    const std::string title_file = file_text("duvo02.chk");
     const sheet_pixels sheet = load_sheet();
     script::key(' ');
     go_to(sheet, file_menu);
@@ -111,12 +128,14 @@ TEST(FileCommands, FailuresAreShownInTheNameField) {
     // Back in the file menu over the untouched canvas.
     EXPECT_EQ(current_menu, file_menu);
     EXPECT_TRUE(strip_shown_over(sheet, file_menu, 28));
-    EXPECT_FALSE(std::filesystem::exists("nodir"));
+    EXPECT_TRUE(file_text("duvo01.chk") == sheet_file);
+    EXPECT_TRUE(file_text("duvo02.chk") == title_file);
   }
 }
 
-// Enter right after "not found..." tries a file of that very name.
-TEST(FileCommands, MessageIsANameLikeAnyOther) {
+// A message in the field is no name: Enter on it loads nothing, even when a file of
+// that name exists; the prompt waits until the user edits the name or leaves.
+TEST(FileCommands, MessageInTheFieldIsNoName) {
   picture_dir dir;
   write_pattern("not found...");
   const sheet_pixels sheet = load_sheet();
@@ -126,9 +145,9 @@ TEST(FileCommands, MessageIsANameLikeAnyOther) {
   type_line("missing.pcx");
   script::key(13);
   EXPECT_EQ(run_program(), exit_quit);
-  EXPECT_EQ(prompt_cancelled, 0);
+  EXPECT_EQ(prompt_cancelled, 1);
   EXPECT_EQ(std::string(file_name), "not found...");
-  EXPECT_EQ(shown(3, 0), 1);  // the pattern, not the blank canvas
+  EXPECT_EQ(shown(3, 0), 28);  // the blank canvas, not the pattern
 }
 
 TEST(FileCommands, EscapeReadsAndWritesNothing) {

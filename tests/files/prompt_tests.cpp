@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/prompt.h"
+#include "platform/font.h"
 #include "shell/globals.h"
 #include "tests/shell/session.h"
 
@@ -105,6 +106,31 @@ TEST_F(Prompt, EditsTheNameInPlace) {
        "a:\\.",
        false,
        0},
+      // The program's own messages are no names: Enter waits for an edit.
+      {"Enter on not found... waits for an edit",
+       "not found...",
+       {13, 'n', 13},
+       "not found...",
+       false,
+       0},
+      {"Enter on not a PCX... waits for an edit",
+       "not a PCX...",
+       {13, 'b', 13},
+       "bot a PCX...",
+       false,
+       0},
+      {"Enter on not a PNG... waits for an edit",
+       "not a PNG...",
+       {13, 'x', 13},
+       "xot a PNG...",
+       false,
+       0},
+      {"Enter on not saved... waits for an edit",
+       "not saved...",
+       {13, 8, 13, 'd', 13},
+       "dot saved...",
+       false,
+       0},
       {"Escape keeps the edits",
        "PICTURE.PCX",
        {'D', 'O', 'G', 27, 'X'},
@@ -132,29 +158,38 @@ TEST_F(Prompt, EditsTheNameInPlace) {
   }
 }
 
-TEST_F(Prompt, PanelShowsTitleAndNameOverTheCanvas) {
-  std::memcpy(file_name, "AB", 3);
-  // The prompt shows its panel while it waits for this key; the next read ends the
-  // script, so the frame kept is the panel before the key.
+// Whether the glyph of byte b has its pixel (col, row) set.
+bool glyph_pixel(char b, int col, int row) {
+  return (font_glyph(static_cast<std::uint8_t>(b))[row] >> (7 - col) & 1) != 0;
+}
+
+// The whole frame of the panel, pixel by pixel: the canvas, the palette panel moved
+// to (3, 1), the face, the title, the name box and all 13 bytes of the name.
+TEST_F(Prompt, PanelFrameIsExactlyTheLayout) {
+  std::memcpy(file_name, field("AB_CDEFGHIJKL").data(), 13);
+  // The prompt shows its panel while it waits for the key after this one; that read
+  // ends the script, so the frame kept is the panel with X typed over the A.
   script::key('X');
   prompt_file_name();
-  EXPECT_EQ(prompt_cancelled, 1);
-  const auto count = [](int minx, int maxx, int miny, int maxy, std::uint8_t color) {
-    int n = 0;
-    for (int y = miny; y <= maxy; ++y) {
-      for (int x = minx; x <= maxx; ++x) n += shown(x, y) == color;
-    }
-    return n;
-  };
+  ASSERT_EQ(std::string(file_name, 13), field("XB_CDEFGHIJKL"));
   const std::uint8_t* sheet = page_pixels(1);
-  EXPECT_EQ(shown(4, 2), sheet[106 * screen_width + 8]);  // the panel's border
-  EXPECT_EQ(shown(9, 6), 29);                             // the face
-  EXPECT_EQ(shown(51, 11), 254);                          // the name box
-  EXPECT_EQ(shown(100, 100), 28);                         // the canvas below
-  EXPECT_GT(count(16, 47, 16, 23, 254), 0);               // the title's glyphs
-  EXPECT_GT(count(64, 79, 16, 23, 49), 0);                // A and B
-  EXPECT_EQ(count(80, 167, 16, 23, 49), 0);               // the rest is blank
-  EXPECT_EQ(count(0, 319, 37, 239, 254), 0);
+  const auto text_at = [](const char* text, int n, int left, int x, int y) {
+    const int k = (x - left) / 8;
+    return y >= 16 && y <= 23 && x >= left && k < n &&
+           glyph_pixel(text[k], (x - left) % 8, y - 16);
+  };
+  for (int y = 0; y < screen_height; ++y) {
+    for (int x = 0; x < screen_width; ++x) {
+      std::uint8_t expected = 28;
+      if (x >= 3 && x <= 315 && y >= 1 && y <= 36)
+        expected = sheet[(y + 104) * screen_width + x + 4];
+      if (x >= 8 && x <= 310 && y >= 5 && y <= 29) expected = 29;
+      if (text_at(title_, 4, 16, x, y)) expected = 254;
+      if (x >= 50 && x <= 307 && y >= 10 && y <= 25) expected = 254;
+      if (text_at(file_name, 13, 64, x, y)) expected = 49;
+      ASSERT_EQ(shown(x, y), expected) << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-// Saves that cannot succeed: the file that was there stays as it was, no temporary
-// file is left behind, and the next prompt shows "not saved...".
+// The save command over the writer: a save that cannot succeed leaves everything as
+// it was and the next prompt shows "not saved..."; one that can replaces the file.
+// Which names fail, and what they leave on disk, is the writer's to decide and its
+// tests' to show (tests/kit/atomic_file_test.cpp).
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -98,45 +98,11 @@ class save_faults_test : public ::testing::Test {
   std::vector<std::uint8_t> canvas_;
 };
 
-TEST_F(save_faults_test, a_directory_that_cannot_be_written) {
-  // Root writes through permission bits, so these are places no one can write:
-  // a directory part that is a plain file, and the kernel's read-only /proc.
-  std::ofstream("plain") << old_contents;
-  for (const char* name : {"plain/a.pcx", "/proc/a.pcx"}) {
-    SCOPED_TRACE(name);
-    save_as(name);
-    expect_not_saved();
-    EXPECT_EQ(entries(dir_), std::set<std::string>{"plain"});
-    EXPECT_EQ(read_file("plain"), old_contents);
-    EXPECT_FALSE(fs::exists("/proc/a.pcx"));
-  }
-}
-
-TEST_F(save_faults_test, a_name_that_is_a_directory) {
-  fs::create_directory("pics");
-  std::ofstream("pics/inside") << old_contents;
-  save_as("pics");
-  expect_not_saved();
-  EXPECT_TRUE(fs::is_directory("pics"));
-  EXPECT_EQ(entries(dir_), std::set<std::string>{"pics"});
-  EXPECT_EQ(entries("pics"), std::set<std::string>{"inside"});
-  EXPECT_EQ(read_file("pics/inside"), old_contents);
-}
-
-TEST_F(save_faults_test, a_disk_that_fills_while_writing_keeps_the_old_file) {
+// Which saves fail is the writer's to decide (tests/kit/atomic_file_test.cpp); the
+// command's part is the same for all of them.
+TEST_F(save_faults_test, a_save_that_fails_shows_its_message_and_keeps_everything) {
   std::ofstream("pic.pcx") << old_contents;
-  // A file-size limit well below the picture stands in for a full disk: the write
-  // that crosses it fails with EFBIG (the signal it would raise is ignored).
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 2000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  save_as("pic.pcx");
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
-
+  save_as("nodir/pic.pcx");
   expect_not_saved();
   EXPECT_EQ(entries(dir_), std::set<std::string>{"pic.pcx"});
   EXPECT_EQ(read_file("pic.pcx"), old_contents);

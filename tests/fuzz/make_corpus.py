@@ -79,6 +79,41 @@ def raw_rows(count, length, value):
     return b"".join(encode_row(bytes([value]) * length) for _ in range(count))
 
 
+def noise_rows(w, h, seed=1):
+    """Rows of noise from the program's generator: few runs, many bytes of 192 or
+    more, so the encoding is longer than the picture."""
+    state = seed
+    rows = []
+    for _ in range(h):
+        row = bytearray()
+        for _ in range(w):
+            state = (state * 1103515245 + 12345) & 0xFFFFFFFF
+            row.append((state >> 16) & 0xFF)
+        rows.append(bytes(row))
+    return rows
+
+
+# The reader takes the data after the header in chunks of this many bytes.
+READ_BUFFER = 16 * 1024
+
+
+def count_byte_at_buffer_end():
+    """A 320 x 240 picture whose first chunk ends between a count byte and its
+    value: lone bytes up to there, then a run, then rows of runs."""
+    data = bytearray(bytes([5]) * (READ_BUFFER - 1))
+    data += bytes([192 + 9, 77])
+    while len(data) < 320 * 240 // 4:
+        data += bytes([192 + 63, 42])
+    return header(0, 0, 319, 239) + bytes(data)
+
+
+def rows_end_at_buffer_end():
+    """128-pixel rows of lone bytes: row 128 ends exactly where the first chunk
+    does, and the picture goes on past it."""
+    rows = [bytes([(x + y) % 190 for x in range(128)]) for y in range(200)]
+    return header(0, 0, 127, 199) + b"".join(rows) + palette()
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     real = picture(320, 240) + palette()
@@ -128,6 +163,11 @@ def main():
         + bytes([192 + 40, 9, 192 + 24, 10]),
         "runs_of_length_0.pcx": header(0, 0, 15, 3) + bytes([192, 1]) * 200,
         "all_bytes_255.pcx": header(0, 0, 319, 239) + bytes([255]) * 4000,
+        # Larger than the reader's 16 KiB buffer: tokens and rows across its end.
+        "noise_across_read_buffer.pcx": header(0, 0, 319, 79)
+        + b"".join(encode_row(r) for r in noise_rows(320, 80)) + palette(),
+        "count_byte_at_read_buffer_end.pcx": count_byte_at_buffer_end(),
+        "rows_end_at_read_buffer_end.pcx": rows_end_at_buffer_end(),
     }
     # Files added to the corpus by hand (minimized finds) are left alone.
     for name, data in cases.items():

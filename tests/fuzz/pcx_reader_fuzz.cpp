@@ -1,9 +1,12 @@
-// Fuzz entry for the PCX reader: arbitrary bytes go to show_pcx, with flags 0 and 1,
-// onto pages of known contents; any write outside the picture's rectangle, any
-// change to a page or palette it must leave alone, or a wrong result aborts.
+// Fuzz entry for the PCX reader. Arbitrary bytes go through every way in: show_pcx
+// on a file (flags 0 and 1), pcx_show on the bytes in memory, and the decoder fed
+// in chunks of random sizes. Each must draw exactly the page that a small reference
+// decoder below draws, load the palette only when it should, and agree on whether
+// every visible row was there; anything else aborts.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +15,7 @@
 
 #include "platform/kit.h"
 #include "platform/kit_state.h"
+#include "platform/pcx_codec.h"
 #include "platform/scripted.h"
 
 namespace {
@@ -19,69 +23,138 @@ namespace {
 using duvo::page_size;
 using duvo::screen_height;
 using duvo::screen_width;
+using page = std::array<std::uint8_t, page_size>;
 
 int memory_file = -1;
 char memory_path[64];
 std::array<std::uint8_t, 768> known_palette;
 // Each page's known contents, row-major.
-std::uint8_t known[duvo::page_count][page_size];
+page known[duvo::page_count];
 
-void fail(const char* what, int flags) {
-  std::fprintf(stderr, "pcx reader fault (flags %d): %s\n", flags, what);
+void fail(const char* way, const char* what) {
+  std::fprintf(stderr, "pcx reader fault (%s): %s\n", way, what);
   std::abort();
 }
 
 int word(const std::uint8_t* d, int at) { return d[at] | d[at + 1] << 8; }
 
-// Whether column x, row y may change: inside the header's window as drawn from xmin
-// rounded down to a multiple of 4, with up to three pad columns at the right. The
-// words are read both as unsigned and as signed, so either reading passes.
-bool may_change(const std::uint8_t* d, int x, int y) {
-  for (int sign = 0; sign < 2; ++sign) {
-    int v[4];
-    for (int k = 0; k < 4; ++k) {
-      v[k] = word(d, 4 + 2 * k);
-      if (sign && v[k] >= 32768) v[k] -= 65536;
-    }
-    const int xmin = v[0], ymin = v[1], xmax = v[2], ymax = v[3];
-    const int left = xmin - ((xmin % 4) + 4) % 4;
-    if (xmax < xmin || ymax < ymin) continue;
-    if (x >= left && x <= xmax + 3 && y >= ymin && y <= ymax) return true;
+// What the reader must do with the bytes, worked out the plain way: one byte at a
+// time, with no state carried but the place of the next pixel.
+struct reference {
+  bool picture = false;   // at least 128 bytes, the first 10
+  bool palette = false;   // version 5 or more, and the 769 palette bytes at the end
+  bool complete = false;  // every row that can be seen was there
+  page pixels{};          // page 0 after drawing over known[0]
+  std::array<std::uint8_t, 768> rgb{};
+};
+
+void decode_reference(const std::uint8_t* d, std::size_t n, reference* r) {
+  r->pixels = known[0];
+  r->palette = false;
+  r->complete = false;
+  r->picture = n >= 128 && d[0] == 10;
+  if (!r->picture) return;
+  r->palette = d[1] >= 5 && n >= 128 + 769 && d[n - 769] == 12;
+  if (r->palette)
+    for (int i = 0; i < 768; ++i) r->rgb[i] = d[n - 768 + i] >> 2;
+  const int xmin = word(d, 4), ymin = word(d, 6), xmax = word(d, 8), ymax = word(d, 10);
+  const long width = xmax >= xmin ? xmax - xmin + 1 : 0;
+  const long line = static_cast<long>(d[65]) * word(d, 66);
+  // Rows below the screen's last are never reached.
+  const long rows = ymax >= ymin ? std::min(ymax, screen_height - 1) - ymin + 1 : 0;
+  if (rows <= 0 || line == 0) {
+    r->complete = true;
+    return;
   }
-  return false;
+  long row = 0, column = 0;
+  std::size_t i = 128;
+  while (i < n) {
+    int count = 1;
+    std::uint8_t value = d[i++];
+    if (value >= 192) {
+      if (i == n) break;
+      count = value & 63;
+      value = d[i++];
+    }
+    for (; count > 0; --count) {
+      const long x = xmin + column, y = ymin + row;
+      if (column < width && x < screen_width) r->pixels[y * screen_width + x] = value;
+      if (++column == line) {
+        column = 0;
+        if (++row == rows) {
+          r->complete = true;
+          return;
+        }
+      }
+    }
+  }
 }
 
 // Straight into the kit's storage: the kit's own drawing would cost more than the
 // reading under test.
 void prepare() {
-  for (int p = 0; p < duvo::page_count; ++p)
-    std::memcpy(duvo::kit::pages[p].data(), known[p], page_size);
+  for (int p = 0; p < duvo::page_count; ++p) duvo::kit::pages[p] = known[p];
   duvo::set_palette(known_palette.data());
   duvo::set_page(0);
 }
 
-void check(const std::uint8_t* d, std::size_t n, int flags, int result) {
-  const bool refused_for_sure = n < 128 || d[0] != 10;
-  if (refused_for_sure && result != 2) fail("a non-picture was not refused", flags);
-  if (result != 0 && result != 2) fail("result neither 0 nor 2", flags);
-  if (duvo::active_page() != 0) fail("the active page changed", flags);
+void check_show_pcx(const reference& r, int flags, int result) {
+  const char* way = flags == 0 ? "show_pcx, flags 0" : "show_pcx, flags 1";
+  if (result != (r.picture ? 0 : 2)) fail(way, "wrong result");
+  if (duvo::active_page() != 0) fail(way, "the active page changed");
   for (int p = 1; p < duvo::page_count; ++p)
-    if (std::memcmp(duvo::page_pixels(p), known[p], page_size) != 0)
-      fail("an inactive page changed", flags);
-  const std::uint8_t* px = duvo::page_pixels(0);
-  if (std::memcmp(px, known[0], page_size) != 0) {
-    if (result != 0) fail("a refused file drew", flags);
-    for (int i = 0; i < page_size; ++i)
-      if (px[i] != known[0][i] && !may_change(d, i % screen_width, i / screen_width))
-        fail("a pixel outside the picture changed", flags);
+    if (std::memcmp(duvo::page_pixels(p), known[p].data(), page_size) != 0)
+      fail(way, "an inactive page changed");
+  if (std::memcmp(duvo::page_pixels(0), r.pixels.data(), page_size) != 0)
+    fail(way, "the page differs from the reference");
+  const bool loads = flags == 0 && r.palette;
+  const std::uint8_t* want = loads ? r.rgb.data() : known_palette.data();
+  if (std::memcmp(duvo::palette_in_force(), want, 768) != 0)
+    fail(way, "the palette is wrong");
+}
+
+// The bytes in memory, through the whole-file reader.
+void check_in_memory(const std::uint8_t* d, std::size_t n, const reference& r) {
+  static page pixels;
+  static std::array<std::uint8_t, 768> rgb;
+  pixels = known[0];
+  rgb = known_palette;
+  bool complete = !r.complete;
+  const int result = duvo::pcx_show(d, n, pixels.data(), rgb.data(), &complete);
+  const char* way = "pcx_show";
+  if (result != (r.picture ? 0 : 2)) fail(way, "wrong result");
+  if (pixels != r.pixels) fail(way, "the page differs from the reference");
+  if (std::memcmp(rgb.data(), r.palette ? r.rgb.data() : known_palette.data(), 768))
+    fail(way, "the palette is wrong");
+  if (r.picture && complete != r.complete) fail(way, "wrong completeness");
+}
+
+// The decoder fed in chunks of sizes drawn from the input itself, so a find replays:
+// tokens split between chunks must decode as if whole.
+void check_in_chunks(const std::uint8_t* d, std::size_t n, const reference& r) {
+  if (!r.picture) return;
+  static page pixels;
+  pixels = known[0];
+  duvo::pcx_header h;
+  if (!duvo::pcx_read_header(d, n, &h)) fail("chunks", "the header was refused");
+  duvo::pcx_decoder dec;
+  duvo::pcx_decode_start(&dec, h);
+  std::uint32_t state = static_cast<std::uint32_t>(n) * 2654435761u;
+  for (std::size_t i = 0; i < std::min<std::size_t>(n, 64); ++i)
+    state = (state ^ d[i]) * 16777619u;
+  std::size_t at = 128;
+  bool done = dec.done;
+  while (at < n && !done) {
+    state = state * 1103515245u + 12345u;
+    const std::uint32_t pick = state >> 16;
+    // Mostly a byte or a few, now and then a long stretch.
+    const std::size_t size = pick % 8 == 0 ? 1 + pick % 4096 : 1 + pick % 5;
+    const std::size_t take = std::min(size, n - at);
+    done = duvo::pcx_decode(&dec, d + at, take, pixels.data());
+    at += take;
   }
-  const std::uint8_t* pal = duvo::palette_in_force();
-  const bool has_palette =
-      result == 0 && flags == 0 && d[1] >= 5 && n >= 128 + 769 && d[n - 769] == 12;
-  for (int i = 0; i < 768; ++i) {
-    const int want = has_palette ? d[n - 768 + i] >> 2 : known_palette[i];
-    if (pal[i] != want) fail("the palette is wrong", flags);
-  }
+  if (pixels != r.pixels) fail("chunks", "the page differs from the reference");
+  if (done != r.complete) fail("chunks", "wrong completeness");
 }
 
 }  // namespace
@@ -107,13 +180,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static reference r;
+  decode_reference(data, size, &r);
   if (ftruncate(memory_file, 0) != 0 ||
       pwrite(memory_file, data, size, 0) != static_cast<ssize_t>(size))
     std::abort();
   for (int flags = 0; flags < 2; ++flags) {
     prepare();
     const int result = duvo::show_pcx(memory_path, static_cast<std::int16_t>(flags));
-    check(data, size, flags, result);
+    check_show_pcx(r, flags, result);
   }
+  check_in_memory(data, size, r);
+  check_in_chunks(data, size, r);
   return 0;
 }

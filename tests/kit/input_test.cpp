@@ -2,6 +2,7 @@
 // request, and presenting only what changed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 
@@ -33,24 +34,52 @@ class input_test : public testing::Test {
   }
 };
 
-TEST_F(input_test, sixty_polls_take_one_second_of_the_clock) {
-  script::mouse(5, 6, 1, 61);
-  take_poll();
-  const std::uint64_t start = script::now_us();
-  for (int i = 0; i < 60; ++i) EXPECT_EQ(take_poll().buttons, 1);
-  EXPECT_NEAR(double(script::now_us() - start), 1e6, 1000.0);
-  EXPECT_EQ(script::input_waits(), 0);
+// Polls stay on a fixed grid however long each step takes: the next poll is due one
+// period after the last one was due, not after it returned.
+TEST_F(input_test, polls_keep_sixty_a_second_whatever_each_step_costs) {
+  for (std::uint64_t step_us : {0, 1, 5000, 16000}) {
+    SCOPED_TRACE(::testing::Message() << step_us << " us a step");
+    script::reset();
+    set_video_mode(graphics_mode);
+    mouse_init();
+    script::mouse(5, 6, 1, 601);
+    take_poll();
+    const std::uint64_t start = script::now_us();
+    for (int i = 0; i < 600; ++i) {
+      script::advance_clock(step_us);
+      EXPECT_EQ(take_poll().buttons, 1);
+    }
+    // 600 polls on the grid take ten seconds, to within one rounding of a slot.
+    EXPECT_NEAR(double(script::now_us() - start), 10e6, 1.0);
+    EXPECT_EQ(script::input_waits(), 0);
+  }
 }
 
-TEST_F(input_test, a_late_poll_returns_at_once_and_the_next_is_one_period_on) {
-  script::mouse(5, 6, 1, 3);
+// After a stall the late poll returns at once and the grid goes on: no burst of
+// catch-up polls, and the polls after it keep the grid's phase.
+TEST_F(input_test, a_stall_skips_its_slots_instead_of_catching_up) {
+  script::mouse(5, 6, 1, 40);
   take_poll();
-  wait_ticks(20);  // a slow frame, far past the next poll's time
+  const std::uint64_t grid = script::now_us();
+  for (int i = 0; i < 9; ++i) take_poll();
+  script::advance_clock(200000);  // a stall of twelve periods
   const std::uint64_t late = script::now_us();
   take_poll();
   EXPECT_EQ(script::now_us(), late);
-  take_poll();
-  EXPECT_NEAR(double(script::now_us() - late), period_us, 1.0);
+  std::uint64_t previous = late;
+  for (int i = 0; i < 20; ++i) {
+    take_poll();
+    const std::uint64_t now = script::now_us();
+    // Each on a slot of the grid begun before the stall...
+    const double slots = double(now - grid) / period_us;
+    EXPECT_NEAR(slots, std::round(slots), 1e-4) << "poll " << i;
+    // ...and none sooner than a period after the one before, but the first.
+    if (i > 0) {
+      EXPECT_NEAR(double(now - previous), period_us, 1.0) << "poll " << i;
+    }
+    EXPECT_LE(double(now - previous), period_us + 1.0) << "poll " << i;
+    previous = now;
+  }
 }
 
 TEST_F(input_test, only_an_idle_repeat_may_wait_for_input) {

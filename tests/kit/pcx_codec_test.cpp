@@ -379,6 +379,58 @@ TEST(PcxRead, EverySplitIntoTwoChunksDrawsTheSameClippedPicture) {
   }
 }
 
+// Rows far longer than their pixels (three planes): the bytes after the pixels are
+// taken many at a time while none is a count, and whatever their mix of lone bytes
+// and counts (values 0..191, 192, 255), every row still starts where it should: the
+// page and the bytes taken are those of the decoder fed one byte at a time.
+TEST(PcxRead, LongRowsBeyondThePixelsDecodeAsByteByByte) {
+  constexpr int width = 10, planes = 3, per_plane = 30, height = 20;
+  std::uint32_t seed = 11;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  bytes data;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x)
+      data.push_back(static_cast<std::uint8_t>(y * 9 + x));
+    // Pad tokens until the row is full: mostly lone bytes, now and then a count.
+    for (int column = width; column < planes * per_plane;) {
+      if (next(6) == 0) {
+        const int n = std::min<int>(1 + next(5), planes * per_plane - column);
+        data.push_back(static_cast<std::uint8_t>(192 + n));
+        data.push_back(std::array<std::uint8_t, 3>{0, 192, 255}[next(3)]);
+        column += n;
+      } else {
+        data.push_back(static_cast<std::uint8_t>(next(192)));
+        ++column;
+      }
+    }
+  }
+  for (int left : {0, 316}) {  // all of each row on the page, and cut at column 319
+    SCOPED_TRACE(left);
+    const bytes file =
+        pcx_file({left, 0, left + width - 1, height + 5, planes, per_plane}, data);
+    pcx_header h;
+    ASSERT_TRUE(pcx_read_header(file.data(), file.size(), &h));
+    static std::array<std::uint8_t, page_size> whole, fed;
+    whole.fill(3);
+    fed.fill(3);
+    pcx_decoder a, b;
+    pcx_decode_start(&a, h);
+    pcx_decode_start(&b, h);
+    pcx_decode(&a, file.data() + pcx_header_size, data.size(), whole.data());
+    for (std::size_t i = 0; i < data.size(); ++i)
+      pcx_decode(&b, file.data() + pcx_header_size + i, 1, fed.data());
+    EXPECT_TRUE(whole == fed);
+    EXPECT_EQ(a.row, height);
+    EXPECT_EQ(a.row, b.row);
+    EXPECT_EQ(a.column, b.column);
+    for (int y = 0; y < height; ++y)
+      ASSERT_EQ(whole[y * screen_width + left + 3], y * 9 + 3) << "row " << y;
+  }
+}
+
 TEST(PcxRead, DecodingStopsAfterTheLastRowOnThePage) {
   // 300 rows of 2 bytes: the decoder is done after the 240th and takes no more.
   const bytes file = pcx_file({0, 0, 1, 299, 1, 2}, bytes(600, 5));

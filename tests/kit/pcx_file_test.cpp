@@ -2,8 +2,6 @@
 #include "platform/pcx_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -111,7 +109,11 @@ TEST_F(PcxFileTest, ShowReportsFilesItCannotUse) {
   write(path("empty"), {});
   kit::pages[0].fill(3);
   EXPECT_EQ(show_pcx(path("missing.pcx").c_str(), 1), 1);
-  EXPECT_EQ(show_pcx(dir.string().c_str(), 1), 1);
+  // Anything there that is not a regular file is not a PCX, and is never waited on.
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(show_pcx(dir.string().c_str(), 1), 2);
+  EXPECT_EQ(show_pcx(path("fifo").c_str(), 1), 2);
+  EXPECT_EQ(show_pcx("/dev/null", 0), 2);
   EXPECT_EQ(show_pcx(path("text.txt").c_str(), 1), 2);
   EXPECT_EQ(show_pcx(path("empty").c_str(), 0), 2);
   for (int i = 0; i < page_size; ++i) ASSERT_EQ(kit::pages[0][i], 3);
@@ -139,34 +141,17 @@ TEST_F(PcxFileTest, SavingAgainReplacesTheFileAndKeepsItsMode) {
   EXPECT_EQ(entries(), std::vector<std::string>{"twice.pcx"});
 }
 
-TEST_F(PcxFileTest, FailedSaveLeavesTheOldFileAndNoTemporary) {
+// What make_pcx decides itself; what a name leads to is the writer's (its tests).
+TEST_F(PcxFileTest, SaveWithNothingToWriteLeavesTheOldFile) {
   const std::string name = path("keep.pcx");
   const bytes old = {'o', 'l', 'd'};
   write(name, old);
-  fs::create_directory(path("sub"));
   paint_canvas();
-
-  EXPECT_EQ(make_pcx(0, 319, 0, 239, path("no/such/dir.pcx").c_str()), 1);
-  EXPECT_EQ(make_pcx(0, 319, 0, 239, path("sub").c_str()), 1);  // a directory
-  EXPECT_TRUE(fs::is_directory(path("sub")));
   EXPECT_EQ(make_pcx(0, 319, 0, 239, ""), 1);
+  EXPECT_EQ(make_pcx(0, 319, 0, 239, nullptr), 1);
   EXPECT_EQ(make_pcx(400, 500, 0, 239, name.c_str()), 1);  // nothing on the page
-
-  // The disk fills in the middle of the rows: writes past 1000 bytes fail.
-  struct rlimit before;
-  getrlimit(RLIMIT_FSIZE, &before);
-  struct rlimit small = before;
-  small.rlim_cur = 1000;
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
-  const int result = make_pcx(0, 319, 0, 239, name.c_str());
-  setrlimit(RLIMIT_FSIZE, &before);
-  signal(SIGXFSZ, old_handler);
-  EXPECT_EQ(result, 1);
-
   EXPECT_EQ(contents(name), old);
-  EXPECT_EQ(entries(), (std::vector<std::string>{"keep.pcx", "sub"}));
-  EXPECT_TRUE(fs::is_empty(path("sub")));
+  EXPECT_EQ(entries(), std::vector<std::string>{"keep.pcx"});
 }
 
 TEST_F(PcxFileTest, RectangleSavedAtItsPlace) {

@@ -35,6 +35,8 @@ const std::map<std::string, expectation> expected = {
     {"small_unaligned_xmin.pcx", {0, true}},
     {"version4_with_palette.pcx", {0, false}},
     {"truncated_palette.pcx", {0, false}},
+    {"noise_across_read_buffer.pcx", {0, true}},
+    {"rows_end_at_read_buffer_end.pcx", {0, true}},
     {"palette_marker_without_palette.pcx", {0, false}},
     {"empty.pcx", {2, false}},
     {"truncated_header.pcx", {2, false}},

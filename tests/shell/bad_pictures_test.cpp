@@ -1,10 +1,14 @@
-// Every way the title or the menu sheet can be unusable at start-up: one line on
-// stderr naming the file, exit status 2, the starting mode back, and no crash.
+// Every way the title or the menu sheet can be unusable at start-up, in one table:
+// one line on stderr naming the file and why, exit status 2, the starting mode
+// back, nothing waited for. A missing file is looked for only where the test says,
+// so the table holds whether or not duvo is installed on the machine.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "shell/globals.h"
@@ -30,46 +34,66 @@ void replace_with_picture(const char* f, std::int16_t minx, std::int16_t maxx,
   set_video_mode(text_mode);
 }
 
+enum class which { title, sheet };
+
 struct bad_case {
   const char* name;
+  which file;
   void (*spoil)(const char* file);
   const char* reason;
 };
 
-const bad_case any_picture_faults[] = {
-    {"missing", [](const char* f) { fs::remove(f); }, "not found"},
-    {"empty", [](const char* f) { cut_to(f, 0); }, "not a PCX picture"},
-    {"header cut short", [](const char* f) { cut_to(f, 100); }, "not a PCX picture"},
-    {"rows cut short", [](const char* f) { cut_to(f, 140); }, "truncated"},
-    {"not a PCX", [](const char* f) { std::ofstream(f) << "GIF89a, or so it says\n"; },
-     "not a PCX picture"},
-    {"a directory",
-     [](const char* f) {
-       fs::remove(f);
-       fs::create_directory(f);
-     },
-     "cannot be read"},
+void PrintTo(const bad_case& c, std::ostream* os) { *os << c.name; }
+
+void remove_file(const char* f) { fs::remove(f); }
+void make_empty(const char* f) { cut_to(f, 0); }
+void cut_header(const char* f) { cut_to(f, 100); }
+void cut_rows(const char* f) { cut_to(f, 140); }
+void cut_sheet_rows(const char* f) { cut_to(f, 600); }
+void write_text(const char* f) { std::ofstream(f) << "GIF89a, or so it says\n"; }
+void make_directory(const char* f) {
+  fs::remove(f);
+  fs::create_directory(f);
+}
+// Refused unopened: opening a FIFO would wait for a writer for good.
+void make_fifo(const char* f) {
+  fs::remove(f);
+  mkfifo(f, 0600);
+}
+void make_half_sheet(const char* f) { replace_with_picture(f, 0, 159, 0, 239); }
+void make_small_sheet(const char* f) { replace_with_picture(f, 0, 159, 0, 119); }
+void make_shifted_sheet(const char* f) { replace_with_picture(f, 0, 315, 4, 239); }
+
+const bad_case bad_cases[] = {
+    {"title_missing", which::title, remove_file, "not found"},
+    {"sheet_missing", which::sheet, remove_file, "not found"},
+    {"title_empty", which::title, make_empty, "not a PCX picture"},
+    {"sheet_empty", which::sheet, make_empty, "not a PCX picture"},
+    {"title_header_cut_short", which::title, cut_header, "not a PCX picture"},
+    {"sheet_header_cut_short", which::sheet, cut_header, "not a PCX picture"},
+    {"title_rows_cut_short", which::title, cut_rows, "truncated"},
+    {"sheet_rows_cut_short", which::sheet, cut_sheet_rows, "truncated"},
+    {"title_not_a_pcx", which::title, write_text, "not a PCX picture"},
+    {"sheet_not_a_pcx", which::sheet, write_text, "not a PCX picture"},
+    {"title_a_directory", which::title, make_directory, "not a regular file"},
+    {"sheet_a_directory", which::sheet, make_directory, "not a regular file"},
+    {"title_a_fifo", which::title, make_fifo, "not a regular file"},
+    {"sheet_a_fifo", which::sheet, make_fifo, "not a regular file"},
+    {"sheet_half_the_width", which::sheet, make_half_sheet,
+     "not a 320 x 240 picture at (0, 0)"},
+    {"sheet_smaller_than_the_screen", which::sheet, make_small_sheet,
+     "not a 320 x 240 picture at (0, 0)"},
+    {"sheet_the_right_size_in_the_wrong_place", which::sheet, make_shifted_sheet,
+     "not a 320 x 240 picture at (0, 0)"},
 };
 
-const bad_case sheet_only_faults[] = {
-    {"smaller than the screen",
-     [](const char* f) { replace_with_picture(f, 0, 159, 0, 119); },
-     "not a 320 x 240 picture at (0, 0)"},
-    {"the right size in the wrong place",
-     [](const char* f) { replace_with_picture(f, 0, 315, 4, 239); },
-     "not a 320 x 240 picture at (0, 0)"},
-};
+class BadPictures : public ::testing::TestWithParam<bad_case> {};
 
-void expect_refused(const char* file, const bad_case& c) {
-  SCOPED_TRACE(std::string(file) + ": " + c.name);
+TEST_P(BadPictures, StopStartUpWithOneLine) {
+  const bad_case& c = GetParam();
+  const char* file = c.file == which::title ? title_file : sheet_file;
   picture_dir dir;
   c.spoil(file);
-  // A file missing here is looked for beside the program and where it is installed;
-  // the refusal can only be seen where neither holds one.
-  char found[picture_path_size];
-  if (!fs::exists(file) && find_picture_file(file, found)) {
-    GTEST_SKIP() << file << " is installed at " << found;
-  }
   script::reset();
   script::key(' ');
   ::testing::internal::CaptureStderr();
@@ -83,18 +107,12 @@ void expect_refused(const char* file, const bad_case& c) {
   script::reset();
 }
 
-TEST(bad_pictures, any_fault_of_the_title_or_the_sheet_stops_start_up) {
-  for (const char* file : {title_file, sheet_file})
-    for (const bad_case& c : any_picture_faults) expect_refused(file, c);
-}
-
-TEST(bad_pictures, a_sheet_not_placed_over_the_whole_screen_stops_start_up) {
-  for (const bad_case& c : sheet_only_faults) expect_refused(sheet_file, c);
-}
+INSTANTIATE_TEST_SUITE_P(TitleAndSheet, BadPictures, ::testing::ValuesIn(bad_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The title may be any picture: one smaller than the screen, wherever it lies, is
 // no fault.
-TEST(bad_pictures, a_title_of_another_size_is_shown) {
+TEST(BadPictures, ATitleOfAnotherSizeIsShown) {
   for (auto place :
        {+[](const char* f) { replace_with_picture(f, 16, 47, 8, 23); },
         +[](const char* f) { replace_with_picture(f, 200, 319, 100, 239); }}) {
@@ -106,6 +124,21 @@ TEST(bad_pictures, a_title_of_another_size_is_shown) {
     EXPECT_EQ(current_menu, main_menu);
     script::reset();
   }
+}
+
+// Where pictures missing from the current directory are looked for next is where
+// the tests point: the two found there are used.
+TEST(BadPictures, AMissingPictureIsLookedForWhereTheTestsPoint) {
+  picture_dir dir;
+  fs::create_directory("elsewhere");
+  fs::rename(sheet_file, std::string("elsewhere/") + sheet_file);
+  fs::rename(title_file, std::string("elsewhere/") + title_file);
+  const sheet_pixels sheet = load_sheet_from(std::string("elsewhere/") + sheet_file);
+  script::reset();
+  script::key(' ');
+  EXPECT_EQ(run_program(), exit_quit);
+  EXPECT_EQ(current_menu, main_menu);
+  EXPECT_TRUE(strip_shown_over(sheet, main_menu, 28));
 }
 
 }  // namespace

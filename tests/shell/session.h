@@ -17,6 +17,7 @@
 #include "platform/scripted.h"
 #include "shell/menu_strip.h"
 #include "shell/menu_tree.h"
+#include "shell/picture_files.h"
 
 namespace duvo::testing {
 
@@ -85,7 +86,9 @@ inline void draw_fixture_sheet() {
 }
 
 // A fresh working directory holding the fixture's two picture files (or the real
-// artwork), entered for the test's life and removed after it. Canvases kept at a
+// artwork), entered for the test's life and removed after it. A picture missing
+// there is looked for only in its subdirectory "elsewhere" (absent unless a test
+// makes it), never where duvo may be installed on the machine. Canvases kept at a
 // way out go to its state/ directory, never into the real home.
 class picture_dir {
  public:
@@ -97,6 +100,8 @@ class picture_dir {
     if (const char* old_state = std::getenv("XDG_STATE_HOME")) old_state_ = old_state;
     had_state_ = std::getenv("XDG_STATE_HOME") != nullptr;
     setenv("XDG_STATE_HOME", (path_ / "state").c_str(), 1);
+    elsewhere_ = (path_ / "elsewhere").string();
+    set_picture_search_dir(elsewhere_.c_str());
     if (real_artwork) {
       for (const char* name : {"duvo01.chk", "duvo02.chk"}) {
         std::filesystem::copy_file(std::string(DUVO_SOURCE_DIR "/data/") + name, name);
@@ -111,6 +116,7 @@ class picture_dir {
     } else {
       unsetenv("XDG_STATE_HOME");
     }
+    set_picture_search_dir(nullptr);
     std::filesystem::current_path(old_);
     std::filesystem::remove_all(path_);
   }
@@ -145,20 +151,23 @@ class picture_dir {
   std::filesystem::path path_, old_;
   std::string old_state_;
   bool had_state_ = false;
+  std::string elsewhere_;
 };
 
 // The sheet as the program will load it, read with the kit before the run.
-inline sheet_pixels load_sheet() {
+inline sheet_pixels load_sheet_from(const std::string& path) {
   script::reset();
   set_video_mode(graphics_mode);
   set_page(1);
-  show_pcx("duvo01.chk", 0);
+  show_pcx(path.c_str(), 0);
   sheet_pixels sheet{};
   std::memcpy(sheet.data(), page_pixels(1), page_size);
   set_video_mode(text_mode);
   script::reset();
   return sheet;
 }
+
+inline sheet_pixels load_sheet() { return load_sheet_from("duvo01.chk"); }
 
 struct point {
   std::int16_t x = -1, y = -1;

@@ -2,8 +2,10 @@
 // their figures, and their behaviour at the screen edges.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
+#include "tests/case_names.h"
 #include "tests/tools/brush_fixture.h"
 #include "tools/tools.h"
 
@@ -115,6 +117,10 @@ struct capsule_case {
   int x, y;
 };
 
+void PrintTo(const capsule_case& c, std::ostream* os) {
+  *os << "at " << c.x << " " << c.y;
+}
+
 class CapsulePlacement : public BrushTest,
                          public ::testing::WithParamInterface<capsule_case> {};
 
@@ -132,7 +138,8 @@ TEST_P(CapsulePlacement, StampsTheFigureClippedToTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Positions, CapsulePlacement,
                          ::testing::Values(capsule_case{100, 100}, capsule_case{315, 2},
                                            capsule_case{312, 120}, capsule_case{0, 239},
-                                           capsule_case{319, 0}, capsule_case{5, 237}));
+                                           capsule_case{319, 0}, capsule_case{5, 237}),
+                         testing::named_by_print());
 
 using CapsuleStampTest = BrushTest;
 
@@ -158,6 +165,10 @@ struct grid_case {
   int painted;
 };
 
+void PrintTo(const grid_case& c, std::ostream* os) {
+  *os << "at " << c.x << " " << c.y;
+}
+
 class DotGridPlacement : public BrushTest,
                          public ::testing::WithParamInterface<grid_case> {};
 
@@ -181,11 +192,14 @@ TEST_P(DotGridPlacement, PaintsTheGridClipped) {
 INSTANTIATE_TEST_SUITE_P(Positions, DotGridPlacement,
                          ::testing::Values(grid_case{100, 100, 100},
                                            grid_case{100, 230, 75},
-                                           grid_case{2, 10, 60}));
+                                           grid_case{2, 10, 60}),
+                         testing::named_by_print());
 
 struct ball_case {
   int color, ball, lower_right, upper_left;
 };
+
+void PrintTo(const ball_case& c, std::ostream* os) { *os << "colour " << c.color; }
 
 class ShadedBallColours : public BrushTest,
                           public ::testing::WithParamInterface<ball_case> {};
@@ -210,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Colours, ShadedBallColours,
                          ::testing::Values(ball_case{0, 0, 2, 254},
                                            ball_case{255, 255, 1, 253},
                                            ball_case{1, 1, 3, 255},
-                                           ball_case{40, 40, 42, 38}));
+                                           ball_case{40, 40, 42, 38}),
+                         testing::named_by_print());
 
 }  // namespace
 }  // namespace duvo

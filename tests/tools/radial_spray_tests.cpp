@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
+#include "tests/case_names.h"
 #include "tests/tools/brush_fixture.h"
 #include "tools/spray_sampler.h"
 #include "tools/tools.h"
@@ -58,6 +60,10 @@ struct reach_case {
   int min_x, max_x, min_y, max_y;
 };
 
+void PrintTo(const reach_case& c, std::ostream* os) {
+  *os << "size " << c.size << " at " << c.x << " " << c.y;
+}
+
 class SprayReach : public BrushTest,
                    public ::testing::WithParamInterface<reach_case> {};
 
@@ -93,9 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Odd size: dx = 0.5 paints column 0; nothing ever lands on column 319.
         reach_case{35, 0, 120, 0, 16, 106, 132},
         reach_case{35, 319, 120, 302, 318, 106, 132},
+        // Even size: x = 319.0 exactly is on the screen, so column 319 is painted.
+        reach_case{20, 319, 120, 309, 319, 112, 126},
         // Row 239 only for a y of exactly 239.0, which size 20 has and 35 has not.
         reach_case{35, 160, 239, 143, 176, 225, 238},
-        reach_case{20, 160, 239, 150, 169, 231, 239}));
+        reach_case{20, 160, 239, 150, 169, 231, 239}),
+    testing::named_by_print());
 
 // dy steps by 0.75, so one row in three receives two dy values and about twice the
 // points of its neighbours.
@@ -182,6 +191,10 @@ struct idle_case {
   int radius, density;
 };
 
+void PrintTo(const idle_case& c, std::ostream* os) {
+  *os << "size " << c.radius << " density " << c.density;
+}
+
 class SprayPaintsNothing : public BrushTest,
                            public ::testing::WithParamInterface<idle_case> {};
 
@@ -202,7 +215,8 @@ TEST_P(SprayPaintsNothing, AndStillEndsOnTheRightButton) {
 INSTANTIATE_TEST_SUITE_P(Settings, SprayPaintsNothing,
                          ::testing::Values(idle_case{1, 20}, idle_case{0, 20},
                                            idle_case{-3, 20}, idle_case{20, 0},
-                                           idle_case{20, -5}));
+                                           idle_case{20, -5}),
+                         testing::named_by_print());
 
 }  // namespace
 }  // namespace duvo

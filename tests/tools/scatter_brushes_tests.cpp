@@ -2,8 +2,10 @@
 // from the generator and drawn again with the kit's discs and squares.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
+#include "tests/case_names.h"
 #include "tests/tools/brush_fixture.h"
 #include "tools/tools.h"
 
@@ -20,6 +22,8 @@ struct bubble_case {
   bubble_kind kind;
   int color;
 };
+
+void PrintTo(const bubble_case& c, std::ostream* os) { *os << c.name; }
 
 struct bubble {
   int x, y, r, color;
@@ -158,6 +162,11 @@ struct block_case {
   std::vector<std::pair<int, int>> steps;
 };
 
+void PrintTo(const block_case& c, std::ostream* os) {
+  *os << "colour " << c.color << " at";
+  for (auto [x, y] : c.steps) *os << " " << x << " " << y;
+}
+
 class BlockReplay : public BrushTest,
                     public ::testing::WithParamInterface<block_case> {};
 
@@ -202,10 +211,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Points in 255, 0, 1, 2; the second square again in 0, not in 2.
         block_case{0, {{100, 100}, {200, 150}}},
         block_case{40, {{300, 19}, {0, 239}, {150, 60}}},
+        // 250 is the last colour with points: 249 to 252.
+        block_case{250, {{100, 100}, {200, 150}}},
         // Above 250 the square alone.
         block_case{251, {{300, 19}, {10, 50}}}, block_case{255, {{0, 19}}},
         // The square does not fit: nothing at all.
-        block_case{40, {{301, 19}, {300, 18}, {319, 239}, {0, 0}, {301, 100}}}));
+        block_case{40, {{301, 19}, {300, 18}, {319, 239}, {0, 0}, {301, 100}}}),
+    testing::named_by_print());
 
 }  // namespace
 }  // namespace duvo

@@ -2,6 +2,7 @@
 // pass, and the trail's motion rules.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 
 #include "tests/tools/brush_fixture.h"
@@ -16,6 +17,8 @@ struct variant_reach {
   bool needs_motion;
   int min_dx, max_dx, min_dy, max_dy;
 };
+
+void PrintTo(const variant_reach& c, std::ostream* os) { *os << c.name; }
 
 class VariantReach : public BrushTest,
                      public ::testing::WithParamInterface<variant_reach> {};
@@ -53,6 +56,8 @@ struct step_colours {
   std::set<int> allowed;
   std::size_t least_seen;
 };
+
+void PrintTo(const step_colours& c, std::ostream* os) { *os << c.name; }
 
 class StepColours : public BrushTest,
                     public ::testing::WithParamInterface<step_colours> {};
@@ -121,6 +126,117 @@ TEST_F(BrushTest, SpeckleStepsMatchAReplayOfTheirDraws) {
   ASSERT_GT(off_screen, 0);
   EXPECT_EQ(copy_canvas(), expected);
   EXPECT_EQ(random_state, r.state);
+}
+
+// The sprays of fixed sizes replayed by hand from the seed: the point sampler of
+// size s (dx, then dy, redrawn until 4 (dx^2 + dy^2) <= s^2) around (mx, my).
+struct spray_replay {
+  reference_random r;
+  canvas_copy page;
+  int off_screen = 0;
+
+  spray_replay(std::uint32_t seed, int background) : r{seed} { page.fill(background); }
+  // A candidate of the box of size s, with or without the disc test; nullptr when
+  // it lands off the screen, else its pixel.
+  std::uint8_t* point(int s, int mx, int my, bool disc) {
+    double dx, dy;
+    do {
+      dx = r.below(s) - 0.5 * s;
+      dy = 0.75 * r.below(s) - 0.375 * s;
+    } while (disc && 4 * (dx * dx + dy * dy) > s * s);
+    const double x = mx + dx, y = my + dy;
+    if (x < 0 || x > 319 || y < 0 || y > 239) {
+      ++off_screen;
+      return nullptr;
+    }
+    return &page[static_cast<int>(y) * screen_width + static_cast<int>(x)];
+  }
+  void paint(int s, int mx, int my, int colour) {
+    if (std::uint8_t* p = point(s, mx, my, true))
+      *p = static_cast<std::uint8_t>(colour);
+  }
+};
+
+// Confetti: one colour per step from a draw below 3 (1: 92, 2: 31, 0: 68), then five
+// points of size 50; at the corner many land off the screen and still count.
+TEST_F(BrushTest, ConfettiStepsMatchAReplayOfTheirDraws) {
+  constexpr int px = 300, py = 15;
+  script::mouse(px, py, 1, 40);
+  confetti_spray();
+  spray_replay e{seed, background};
+  int colours_seen[3] = {};
+  for (int step = 0; step < 40; ++step) {
+    const int c = e.r.below(3);
+    ++colours_seen[c];
+    for (int k = 0; k < 5; ++k) e.paint(50, px, py, c == 1 ? 92 : c == 2 ? 31 : 68);
+  }
+  ASSERT_GT(e.off_screen, 0);
+  for (int n : colours_seen) ASSERT_GT(n, 0);
+  EXPECT_EQ(copy_canvas(), e.page);
+  EXPECT_EQ(random_state, e.r.state);
+  EXPECT_EQ(loop_count, 5);
+  expect_return_state();
+}
+
+// Trail: one puff of 20 points of size 10 at each new place, none while the pointer
+// rests, none at the press or after a release until the pointer moves.
+TEST_F(BrushTest, TrailStrokeMatchesAReplayOfItsDraws) {
+  struct poll {
+    std::int16_t x, y, buttons;
+    bool puff;
+  };
+  const poll path[] = {{5, 235, 1, false},  {5, 235, 1, false}, {3, 236, 1, true},
+                       {3, 236, 1, false},  {1, 239, 1, true},  {60, 100, 3, false},
+                       {60, 100, 1, true},  {90, 90, 0, false}, {90, 90, 1, false},
+                       {318, 238, 1, true}, {319, 0, 1, true}};
+  for (const poll& p : path) script::mouse(p.x, p.y, p.buttons);
+  script::mouse(0, 0, 2);
+  trail_spray();
+  spray_replay e{seed, background};
+  for (const poll& p : path) {
+    if (!p.puff) continue;
+    for (int k = 0; k < 20; ++k) e.paint(10, p.x, p.y, current_color);
+  }
+  ASSERT_GT(e.off_screen, 0);
+  EXPECT_EQ(copy_canvas(), e.page);
+  EXPECT_EQ(random_state, e.r.state);
+  expect_return_state();
+}
+
+// Blend: 20 points of size 8 in the painting colour, then three points, each its
+// colour drawn first (16 + a draw below 13) and then an offset of the whole box,
+// painted only over the painting colour. Half the canvas has that colour.
+TEST_F(BrushTest, BlendStepsMatchAReplayOfTheirDraws) {
+  current_color = 5;
+  set_color(5);
+  fill_rect(0, 159, 0, 239);
+  set_color(current_color);
+  const std::pair<std::int16_t, std::int16_t> places[] = {
+      {160, 120}, {159, 120}, {161, 60}, {2, 2}, {317, 238}};
+  for (auto [x, y] : places) script::mouse(x, y, 1, 12);
+  blend_spray();
+  spray_replay e{seed, background};
+  for (int x = 0; x < 160; ++x)
+    for (int y = 0; y < screen_height; ++y) e.page[y * screen_width + x] = 5;
+  int blended = 0;
+  for (auto [x, y] : places) {
+    for (int step = 0; step < 12; ++step) {
+      for (int k = 0; k < 20; ++k) e.paint(8, x, y, current_color);
+      for (int k = 0; k < 3; ++k) {
+        const int colour = 16 + e.r.below(13);
+        std::uint8_t* p = e.point(8, x, y, false);
+        if (p != nullptr && *p == current_color) {
+          *p = static_cast<std::uint8_t>(colour);
+          ++blended;
+        }
+      }
+    }
+  }
+  ASSERT_GT(blended, 0);
+  ASSERT_GT(e.off_screen, 0);
+  EXPECT_EQ(copy_canvas(), e.page);
+  EXPECT_EQ(random_state, e.r.state);
+  expect_return_state();
 }
 
 using BlendSprayTest = BrushTest;

@@ -2,6 +2,8 @@
 // the state a brush returns in.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/tools/brush_fixture.h"
 #include "tools/tools.h"
 
@@ -12,6 +14,8 @@ struct brush_case {
   const char* name;
   void (*run)();
 };
+
+void PrintTo(const brush_case& c, std::ostream* os) { *os << c.name; }
 
 const brush_case all_brushes[] = {
     {"freehand_line", freehand_line},

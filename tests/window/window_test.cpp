@@ -2,8 +2,10 @@
 // keys, the ways to close, and failing cleanly without a display.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "platform/kit.h"
 #include "platform/kit_input.h"
 #include "platform/window_layout.h"
+#include "tests/window/x_geometry.h"
 
 namespace duvo {
 namespace {
@@ -203,6 +206,95 @@ TEST_F(window_test, a_signal_is_heard_with_the_window_open) {
     EXPECT_TRUE(quit_requested()) << sig;
     EXPECT_EQ(read_key(), 27);
   }
+}
+
+// A picture that declares rows of 255 planes x 65,535 bytes, with a long sparse
+// tail: drawing it whole takes long. A close or a signal ends the drawing where it
+// stands, with the window never waited on, and the first rows drawn stay.
+TEST_F(window_test, a_close_request_ends_a_long_load) {
+  char dir[] = "/tmp/duvo-huge-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string name = std::string(dir) + "/huge.pcx";
+  std::uint8_t header[128] = {10, 5, 1, 8};
+  header[8] = 319 & 0xff, header[9] = 319 >> 8;  // xmax
+  header[10] = 239;                              // ymax
+  header[65] = 255;                              // planes
+  header[66] = header[67] = 0xff;                // bytes per line
+  FILE* f = std::fopen(name.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(header, 1, sizeof header, f);
+  std::fclose(f);
+  // Four declared rows of zeros, none of it on disk.
+  ASSERT_EQ(truncate(name.c_str(), 128 + 4L * 255 * 65535), 0);
+
+  for (const char* how : {"the window closed", "SIGTERM"}) {
+    SCOPED_TRACE(how);
+    kit::reset_session();
+    set_video_mode(graphics_mode);
+    set_color(3);
+    fill_rect(0, 319, 0, 239);
+    if (how[0] == 'S') {
+      std::raise(SIGTERM);
+    } else {
+      SDL_Event e = {};
+      e.type = SDL_QUIT;
+      SDL_PushEvent(&e);
+    }
+    SDL_Delay(50);
+    EXPECT_EQ(show_pcx(name.c_str(), 1), 0);
+    EXPECT_EQ(read_pixel(10, 0), 0);  // drawn before the request was seen
+    EXPECT_EQ(read_pixel(10, 1), 3);  // never reached
+    EXPECT_TRUE(quit_requested());
+  }
+  std::remove(name.c_str());
+  rmdir(dir);
+}
+
+// F11 on an X server with no window manager (as the test display is): full screen
+// covers the whole screen as the X server sees it, the page laid out for what is
+// really shown, and F11 again gives back the window's own place and size.
+TEST_F(window_test, full_screen_covers_the_screen_and_comes_back) {
+  const auto real = [&] { return x_window_geometry(window); };
+  const auto press_f11 = [&] {
+    SDL_Event e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.keysym.sym = SDLK_F11;
+    SDL_PushEvent(&e);
+    for (int i = 0; i < 6; ++i) wait_ticks(1);
+  };
+  const auto expect_drawn_as_shown = [&](x_geometry g) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->w, g.w);
+    EXPECT_EQ(surface->h, g.h);
+    const page_layout l = fit_page(g.w, g.h);
+    EXPECT_GE(l.x, 0);
+    EXPECT_GE(l.y, 0);  // the whole page, the strip area at its foot included
+  };
+  mouse_init();
+  settle();
+  const x_geometry before = real();
+  int screen_w = 0, screen_h = 0;
+  x_screen_size(window, &screen_w, &screen_h);
+  ASSERT_GT(before.w, 0) << "not an X display";
+  ASSERT_LT(before.w, screen_w);
+
+  press_f11();
+  const x_geometry full = real();
+  EXPECT_EQ(full.x, 0);
+  EXPECT_EQ(full.y, 0);
+  EXPECT_EQ(full.w, screen_w);
+  EXPECT_EQ(full.h, screen_h);
+  expect_drawn_as_shown(full);
+
+  press_f11();
+  const x_geometry back = real();
+  EXPECT_EQ(back.x, before.x);
+  EXPECT_EQ(back.y, before.y);
+  EXPECT_EQ(back.w, before.w);
+  EXPECT_EQ(back.h, before.h);
+  expect_drawn_as_shown(back);
 }
 
 TEST(window_device, no_display_fails_cleanly) {
