@@ -2,6 +2,7 @@
 // or the newest kept canvas opened onto the canvas after the title.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -163,6 +164,7 @@ TEST(CommandLine, PictureOpensOntoTheBlankCanvas) {
   std::ofstream("text.pcx") << "a picture, honestly\n";
   fs::create_directory("pictures");
   write_small_picture("pictures/in-a-folder.pcx");
+  ASSERT_EQ(mkfifo("fifo.pcx", 0600), 0);
   struct open_case {
     const char* picture;
     bool drawn;
@@ -172,7 +174,10 @@ TEST(CommandLine, PictureOpensOntoTheBlankCanvas) {
        {open_case{"small.pcx", true, "small.pcx"},
         open_case{"pictures/in-a-folder.pcx", true, "in-a-folder."},
         open_case{"missing.pcx", false, "not found..."},
-        open_case{"text.pcx", false, "not a PCX..."}}) {
+        open_case{"text.pcx", false, "not a PCX..."},
+        // Not a file at all: refused unopened, so the FIFO cannot hang the start.
+        open_case{"pictures", false, "not a PCX..."},
+        open_case{"fifo.pcx", false, "not a PCX..."}}) {
     SCOPED_TRACE(c.picture);
     std::string err;
     EXPECT_EQ(start_with({c.picture}, &err), exit_quit);
