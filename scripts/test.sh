@@ -14,10 +14,21 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDUVO_SANITIZE=ON -DDUVO_
 cmake --build build-sanitize -j"$jobs"
 
 # A display of our own, so the window tests run the same on a desktop and in CI.
-display=":$((100 + RANDOM % 800))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it to fd 3, so a display
+# already in use on the machine is never shared.
+display_file="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 3>"$display_file" &
 xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$display_file"' EXIT
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+if [ ! -s "$display_file" ]; then
+  echo "test: Xvfb did not start" >&2
+  exit 1
+fi
+display=":$(head -n 1 "$display_file")"
 for _ in $(seq 50); do
   DISPLAY="$display" xdpyinfo >/dev/null 2>&1 && break
   sleep 0.1
@@ -26,7 +37,7 @@ export DISPLAY="$display"
 
 # Each ctest run's summary is kept for the closing line.
 summaries="$(mktemp)"
-trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$summaries"' EXIT
+trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$display_file" "$summaries"' EXIT
 
 echo "== tests, plain build"
 ctest --test-dir build --output-on-failure -j"$jobs" | tee -a "$summaries"

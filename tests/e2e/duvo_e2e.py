@@ -12,8 +12,8 @@ CASE is one of:
            in the prompt: the program ends with status 0 each time
   keep     a stroke, then the window closed: the canvas is kept in the state
            directory, and duvo --recover shows it again
-  install  installs into a temporary prefix and starts the installed program from
-           another directory until the title shows
+  install  installs (stripped) into a temporary prefix and starts the installed
+           program from another directory until the title shows
 Screenshots of each state are kept in the artefacts directory.
 """
 
@@ -647,12 +647,17 @@ def case_install(args):
     prefix = tempfile.mkdtemp(prefix="duvo-prefix-")
     elsewhere = tempfile.mkdtemp(prefix="duvo-elsewhere-")
     try:
-        subprocess.run(["cmake", "--install", args.build, "--prefix", prefix],
+        # As the README installs it: stripped of the build's debugging symbols.
+        subprocess.run(["cmake", "--install", args.build, "--strip", "--prefix", prefix],
                        check=True, capture_output=True, text=True)
         for part in ("bin/duvo", "share/duvo/duvo01.chk", "share/duvo/duvo02.chk",
                      "share/applications/duvo.desktop",
                      "share/icons/hicolor/64x64/apps/duvo.png", "share/man/man1/duvo.1"):
             check(os.path.isfile(os.path.join(prefix, part)), f"install lacks {part}")
+        sections = subprocess.run(["readelf", "-S", os.path.join(prefix, "bin/duvo")],
+                                  check=True, capture_output=True, text=True).stdout
+        check(".debug_" not in sections and ".symtab" not in sections,
+              "the installed program keeps debugging symbols")
         with open(os.path.join(prefix, "share/applications/duvo.desktop")) as f:
             entry = dict(line.strip().split("=", 1) for line in f if "=" in line)
         check(entry.get("Exec") == "duvo %f" and entry.get("Icon") == "duvo"

@@ -54,6 +54,9 @@ def main():
         shutil.copy(sheet, d)
         os.mkdir(os.path.join(d, "duvo02.chk"))
 
+    def only_a_fifo_for_the_title(d):
+        os.mkfifo(os.path.join(d, "duvo02.chk"))
+
     def sheet_a_dangling_link(d):
         os.symlink("nowhere.chk", os.path.join(d, "duvo01.chk"))
 
@@ -61,6 +64,8 @@ def main():
         ("only the title here", title_only, "duvo01.chk: not found"),
         ("the sheet is a FIFO", sheet_a_fifo, "duvo01.chk: not a regular file"),
         ("the title is a directory", title_a_directory, "duvo02.chk: not a regular file"),
+        ("nothing here but a FIFO for the title", only_a_fifo_for_the_title,
+         "duvo02.chk: not a regular file"),
         ("the sheet is a dangling link", sheet_a_dangling_link, "duvo02.chk: not found"),
     ]
     failures = []

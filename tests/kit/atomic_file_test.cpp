@@ -23,6 +23,32 @@
 
 #include "platform/kit_input.h"
 
+// Every fsync of this test program passes here (it is linked with --wrap=fsync), so
+// a test can see which directory was synced and what its name held by then.
+namespace {
+struct directory_sync {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string watched;  // the name whose contents are noted at each directory sync
+  std::string seen;
+  int count = 0;
+} last_directory_sync;
+}  // namespace
+
+extern "C" int __real_fsync(int fd);
+extern "C" int __wrap_fsync(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    directory_sync& d = last_directory_sync;
+    d.device = st.st_dev;
+    d.inode = st.st_ino;
+    std::ifstream in(d.watched, std::ios::binary);
+    d.seen.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ++d.count;
+  }
+  return __real_fsync(fd);
+}
+
 namespace duvo {
 namespace {
 
@@ -234,6 +260,26 @@ TEST_F(atomic_file_test, a_replaced_file_keeps_its_owner_where_allowed) {
   ASSERT_EQ(stat("pic.pcx", &st), 0);
   EXPECT_EQ(st.st_uid, 4321u);
   EXPECT_EQ(st.st_gid, 4322u);
+}
+
+// After the rename, the directory that holds the new name is synced, so a crash
+// cannot lose it: through a link, the directory of the file the link names.
+TEST_F(atomic_file_test, the_directory_is_synced_after_the_rename) {
+  std::ofstream("other/real.pcx") << old_text;
+  fs::create_symlink("other/real.pcx", "pic");
+  struct stat other;
+  ASSERT_EQ(stat("other", &other), 0);
+  last_directory_sync = {};
+  last_directory_sync.watched = "other/real.pcx";
+  ASSERT_TRUE(save("pic"));
+  EXPECT_EQ(last_directory_sync.count, 1);
+  EXPECT_EQ(last_directory_sync.device, other.st_dev);
+  EXPECT_EQ(last_directory_sync.inode, other.st_ino);
+  EXPECT_EQ(last_directory_sync.seen, new_text);  // synced once renamed, not before
+  // A failed save syncs no directory.
+  last_directory_sync.count = 0;
+  EXPECT_FALSE(save("missing/a.pcx"));
+  EXPECT_EQ(last_directory_sync.count, 0);
 }
 
 // Runs fn in a child process with the default signal dispositions and then the

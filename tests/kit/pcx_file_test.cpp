@@ -1,8 +1,10 @@
 // show_pcx, make_pcx and inspect_pcx on real files in a private directory.
 #include "platform/pcx_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -121,6 +123,39 @@ TEST_F(PcxFileTest, ShowReportsFilesItCannotUse) {
   bool complete;
   EXPECT_EQ(inspect_pcx(path("missing.pcx").c_str(), &h, &complete), 1);
   EXPECT_EQ(inspect_pcx(path("text.txt").c_str(), &h, &complete), 2);
+  EXPECT_EQ(inspect_pcx(path("fifo").c_str(), &h, &complete), 2);
+}
+
+// A FIFO or a terminal is refused even when it holds a whole picture to read, and a
+// terminal with nothing typed is never waited on.
+TEST_F(PcxFileTest, OnlyARegularFileIsRead) {
+  kit::pages[0].fill(5);
+  ASSERT_EQ(make_pcx(0, 9, 0, 9, path("pic.pcx").c_str()), 0);
+  const bytes picture = contents(path("pic.pcx"));
+  kit::pages[0].fill(3);
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  // Held open for reading and writing here, so the picture waits in the FIFO.
+  const int fifo = open(path("fifo").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fifo, 0);
+  ASSERT_EQ(::write(fifo, picture.data(), picture.size()),
+            static_cast<ssize_t>(picture.size()));
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string terminal_name = ptsname(terminal);
+  for (const std::string& name : {path("fifo"), terminal_name}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(show_pcx(name.c_str(), 1), 2);
+    pcx_header h;
+    bool complete;
+    EXPECT_EQ(inspect_pcx(name.c_str(), &h, &complete), 2);
+  }
+  close(terminal);
+  close(fifo);
+  for (int i = 0; i < page_size; ++i) ASSERT_EQ(kit::pages[0][i], 3);
+  ASSERT_EQ(show_pcx(path("pic.pcx").c_str(), 1), 0);
+  EXPECT_EQ(kit::pages[0][0], 5);
 }
 
 TEST_F(PcxFileTest, SavingAgainReplacesTheFileAndKeepsItsMode) {
