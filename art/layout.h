@@ -21,6 +21,9 @@ struct rect {
 constexpr rect panel_area = {7, 319, 105, 140};
 constexpr rect swatch_area = {160, 311, 111, 118};
 constexpr rect prompt_face_area = {12, 314, 109, 133};
+// The main strip's undo and redo buttons dimmed, for when there is nothing to undo
+// or redo: sheet rows 2..12, each at its button's columns; colour 0 elsewhere.
+constexpr int dimmed_buttons_top_row = 2;
 
 // A button: its menu, its hit-map code, and its columns and rows within the strip
 // (rows 0..10). Its picture lies inside that rectangle, and the hit map holds its
@@ -63,11 +66,13 @@ constexpr menu_button labelled(int menu, int code, int minx, int width,
   return {menu, code, minx, minx + width - 1, 0, strip_height - 1, name};
 }
 
-constexpr std::array<menu_button, 34> menu_buttons = {{
+constexpr std::array<menu_button, 36> menu_buttons = {{
     // Main menu.
     labelled(2, 39, 50, 60, "file"),
     labelled(2, 47, 114, 60, "tools"),
     labelled(2, 79, 178, 60, "colour"),
+    labelled(2, 52, 244, 36, "undo"),
+    labelled(2, 53, 282, 36, "redo"),
     // File menu.
     labelled(5, 39, 50, 48, "load"),
     labelled(5, 47, 100, 48, "save"),

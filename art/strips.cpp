@@ -77,18 +77,31 @@ void draw_tool_button(const menu_button& b) {
   draw_tool_icon(b.menu, b.code, {r.minx + 1, r.maxx - 1, r.miny + 1, r.maxy - 1});
 }
 
+const char* main_label(int code) {
+  switch (code) {
+    case 39:
+      return "FILE";
+    case 47:
+      return "TOOLS";
+    case 79:
+      return "COLOUR";
+    case 52:
+      return "UNDO";
+    default:
+      return "REDO";
+  }
+}
+
 void draw_main_strip() {
   const int top = strip_top_row[2];
   draw_bar(top);
   set_color(confetti_gold);
   text_at("duvo", 6, top + 1);
-  const char* labels[3] = {"FILE", "TOOLS", "COLOUR"};
-  int n = 0;
   for (const auto& b : menu_buttons) {
     if (b.menu != 2) continue;
     const rect r = on_sheet(b);
     // The colour button's word sits a row higher, over a thin rainbow.
-    draw_label_button(r, labels[n++], button_face, button_light, button_dark,
+    draw_label_button(r, main_label(b.code), button_face, button_light, button_dark,
                       button_ink, b.code == 79 ? 1 : 2);
     if (b.code == 79) {
       for (int i = 0; i < 15; ++i) {
@@ -96,11 +109,13 @@ void draw_main_strip() {
         fill_rect(r.minx + 7 + 3 * i, r.minx + 9 + 3 * i, r.miny + 9, r.miny + 9);
       }
     }
-  }
-  // The fifteen bubble hues as a small badge at the right end.
-  for (int i = 0; i < 15; ++i) {
-    set_color(bubble_hues + i);
-    fill_rect(252 + 4 * i, 255 + 4 * i, top + 3, top + 7);
+    // Undo and redo also dimmed, flat with faint words, at their columns higher up.
+    if (b.code == 52 || b.code == 53) {
+      const rect d = {b.minx, b.maxx, dimmed_buttons_top_row + b.miny,
+                      dimmed_buttons_top_row + b.maxy};
+      draw_label_button(d, main_label(b.code), button_face, button_face, grey(4),
+                        grey(5));
+    }
   }
 }
 

@@ -10,6 +10,9 @@ import platform
 
 BEGIN = "<!-- results begin: written by bench/report.py -->"
 END = "<!-- results end -->"
+UNDO_BEGIN = "<!-- undo results begin: written by bench/report.py -->"
+UNDO_END = "<!-- undo results end -->"
+MIB = 1024 * 1024
 PEERS = ("GrafX2", "Tux Paint", "mtPaint")
 
 
@@ -103,6 +106,53 @@ def brush_table(g):
     return rows
 
 
+def micros(b):
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
+    return b["real_time"] * scale
+
+
+def undo_table(g, mem):
+    rows = ["| what | figure | target | target met |", "|---|---|---|---|"]
+    misses = []
+
+    def row(what, value, text, limit, target):
+        met = value is not None and value < limit
+        rows.append(f"| {what} | {text} | {target} | {yes(met)} |")
+        if not met:
+            misses.append(what)
+
+    for op in ("undo", "redo"):
+        for name, what in (("whole_page", "a whole-page step"), ("stroke", "a stroke")):
+            t = micros(g[f"BM_{op}_{name}"])
+            row(f"{op} of {what}, the main menu waiting", t, f"{t:.1f} µs", 1000,
+                "under 1 ms")
+    h = g["BM_history_of_100_strokes"]
+    row("the history of 100 strokes", h["history_bytes"],
+        f"{h['history_bytes'] / 1024:.1f} KiB ({h['bytes_a_stroke']:.0f} bytes a "
+        f"stroke; the first changed {h['pixels_a_stroke']:.0f} pixels)", 2 * MIB,
+        "under 2 MiB")
+    if "error" in mem:
+        rows.append(f"| peak memory in the real window | n/a: {mem['error']} | "
+                    "under 16 MiB | n/a |")
+        return rows, misses
+    rows.append(f"| peak memory in the real window, the main menu waiting at start | "
+                f"{mem['start_mib']:.1f} MiB | | |")
+    n = mem["steps"]
+    row(f"peak memory in the real window after {n} airbrush strokes (a full history)",
+        mem["strokes_mib"], f"{mem['strokes_mib']:.1f} MiB", 16, "under 16 MiB")
+    rows.append(f"| peak memory in the real window after {n} loads of noise pictures "
+                f"(a full history of whole-page steps, see below) | "
+                f"{mem['pages_mib']:.1f} MiB | (none) | |")
+    return rows, misses
+
+
+def replace_block(text, begin, end, lines):
+    if begin in text and end in text:
+        head, rest = text.split(begin, 1)
+        return head + "\n".join(lines) + rest.split(end, 1)[1]
+    return text.rstrip("\n") + "\n\n" + "\n".join(lines) + "\n"
+
+
 def poll_table(d):
     rows = ["| renderer | pointer | polls a second | CPU, % of one core |", "|---|---|---|---|"]
     for key, r in d.get("poll_rate", {}).items():
@@ -166,6 +216,30 @@ def main():
     ap.add_argument("--command", required=True)
     args = ap.parse_args()
     g, context = google_medians(os.path.join(args.results, "google.json"))
+    with open(args.readme) as f:
+        text = f.read()
+    made = (f"Made by `{args.command}` on {datetime.date.today().isoformat()}: "
+            f"{machine()}")
+    # Each block is written when its results are there, so the undo figures can be
+    # measured on their own.
+    if os.path.exists(os.path.join(args.results, "desktop.json")):
+        lines = main_block(args, g, context, made)
+        text = replace_block(text, BEGIN, END, lines)
+        print("\n".join(lines))
+    if os.path.exists(os.path.join(args.results, "undo_memory.json")):
+        with open(os.path.join(args.results, "undo_memory.json")) as f:
+            mem = json.load(f)
+        rows, misses = undo_table(g, mem)
+        lines = [UNDO_BEGIN, "", f"{made}; Google Benchmark medians over 3 "
+                 "repetitions, one run in the real window.", ""] + rows + [
+                 "", "Misses: " + ("; ".join(misses) or "none") + ".", "", UNDO_END]
+        text = replace_block(text, UNDO_BEGIN, UNDO_END, lines)
+        print("\n".join(lines))
+    with open(args.readme, "w") as f:
+        f.write(text)
+
+
+def main_block(args, g, context, made):
     with open(os.path.join(args.results, "codec.json")) as f:
         codec = json.load(f)
     with open(os.path.join(args.results, "desktop.json")) as f:
@@ -173,8 +247,7 @@ def main():
     pcx_rows, pcx_sizes, pcx_misses = pcx_table(codec)
     desk_rows, target_rows, desk_misses = desktop_tables(desk)
     lines = [BEGIN, "",
-             f"Made by `{args.command}` on {datetime.date.today().isoformat()}: "
-             f"{machine()}; Xvfb screen {desk['screen']}; Pillow {codec['pillow']}; "
+             f"{made}; Xvfb screen {desk['screen']}; Pillow {codec['pillow']}; "
              f"Google Benchmark library build type "
              f"{context.get('library_build_type', 'unknown')}. Medians: Google "
              f"Benchmark over 3 repetitions, the codec against Pillow over "
@@ -190,17 +263,7 @@ def main():
     lines += ["### PCX codec, MB of pixels a second", ""] + pcx_rows + ["", pcx_sizes, ""]
     lines += ["### One step of each brush (scripted device, 1000 steps a run)", ""]
     lines += brush_table(g) + ["", END]
-    with open(args.readme) as f:
-        text = f.read()
-    if BEGIN in text and END in text:
-        head, rest = text.split(BEGIN, 1)
-        tail = rest.split(END, 1)[1]
-        text = head + "\n".join(lines) + tail
-    else:
-        text = text.rstrip("\n") + "\n\n" + "\n".join(lines) + "\n"
-    with open(args.readme, "w") as f:
-        f.write(text)
-    print("\n".join(lines))
+    return lines
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark and writes the results into bench/README.md: the PCX codec
-# beside Pillow and a memory copy, each brush's step, the kit's polls a second, and
-# duvo beside GrafX2, Tux Paint and mtPaint in real windows under Xvfb.
+# beside Pillow and a memory copy, each brush's step, the kit's polls a second,
+# duvo beside GrafX2, Tux Paint and mtPaint in real windows under Xvfb, and undo
+# and redo with the memory their history takes.
 # Usage: bash bench/run.sh [runs of each desktop program, default 3]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,7 @@ cmake --build "$build" --target duvo duvo_bench duvo_poll_rate -j"$(nproc)"
 # Debian's python3 has Pillow; another python3 first on PATH may not.
 python=/usr/bin/python3
 
-echo "== Google Benchmark: PCX codec, brushes"
+echo "== Google Benchmark: PCX codec, brushes, undo and redo"
 "$build/bench/duvo_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   --benchmark_out="$out/google.json" --benchmark_out_format=json
 echo "== the PCX codec and Pillow's, interleaved"
@@ -30,6 +31,8 @@ echo "== real windows under Xvfb ($runs runs each)"
 "$python" bench/desktop_bench.py --duvo "$build/duvo" \
   --poll-rate "$build/bench/duvo_poll_rate" --runs "$runs" \
   --out "$out/desktop.json" --shots "$out/shots" >/dev/null
+echo "== duvo's peak memory as its undo history fills, in a real window"
+"$python" bench/undo_memory.py --duvo "$build/duvo" --out "$out/undo_memory.json"
 echo "== writing bench/README.md"
 "$python" bench/report.py --results "$out" --readme bench/README.md \
   --command "bash bench/run.sh${1:+ $1}"

@@ -8,7 +8,6 @@
 #include "files/prompt.h"
 #include "platform/kit.h"
 #include "shell/globals.h"
-#include "shell/saved_state.h"
 
 namespace duvo {
 void load_picture() {
@@ -22,8 +21,6 @@ void load_picture() {
     }
     loop_count = read_picture(file_name);
     if (loop_count == 0) {
-      // What a file holds now stands on the canvas: nothing there is unsaved.
-      mark_canvas_saved();
       break;
     }
     std::memcpy(file_name, read_failure_message(file_name, loop_count),
@@ -44,7 +41,6 @@ void save_picture() {
     // The old file is replaced only once the new one is whole, so a failure harms
     // nothing; the user is told and asked again.
     if (write_picture(file_name) == 0) {
-      mark_canvas_saved();
       break;
     }
     std::memcpy(file_name, message_not_saved, sizeof file_name);

@@ -7,6 +7,7 @@
 #include "platform/kit.h"
 #include "shell/globals.h"
 #include "shell/saved_state.h"
+#include "shell/window_title.h"
 
 namespace duvo {
 
@@ -16,7 +17,6 @@ bool open_named_picture(const char* path) {
     std::memcpy(file_name, read_failure_message(path, result), sizeof file_name);
     return false;
   }
-  mark_canvas_saved();
   const char* slash = std::strrchr(path, '/');
   const char* base = slash != nullptr ? slash + 1 : path;
   const std::size_t length = std::strlen(base);
@@ -24,6 +24,9 @@ bool open_named_picture(const char* path) {
     std::memset(file_name, 0, sizeof file_name);
     std::memcpy(file_name, base, length);
   }
+  // A file now holds the canvas as it stands, and names the window.
+  mark_canvas_saved();
+  name_picture(path);
   return true;
 }
 

@@ -28,6 +28,9 @@ void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons);
 void device_place_pointer(std::int16_t x, std::int16_t y);
 // Takes the next waiting key byte; false when none is waiting.
 bool device_take_key(std::uint8_t* byte);
+// As device_take_key, for a caller that glances at the keys without waiting for
+// one (a menu waiting for a click).
+bool device_poll_key(std::uint8_t* byte);
 // Microseconds on a clock that never goes back.
 std::uint64_t device_now_us();
 // Sleeps on the window system's events until the time has come, or, when

@@ -5,6 +5,7 @@
 // clips silently). Arguments and results are 16-bit integers, as the program expects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace duvo {
@@ -127,6 +128,18 @@ void wait_key();
 // printable characters as typed, an extended key as 0 then its PC scan code. After a
 // close request it gives Escape.
 std::int16_t read_key();
+// The next key byte typed and not yet read, as read_key gives it, or -1 when none is
+// waiting; never waits.
+std::int16_t poll_key();
+// Drops every key byte typed and not yet read.
+void discard_keys();
+
+// --- Window --------------------------------------------------------------------
+// Names the window (UTF-8); where there is no window, nothing happens.
+void set_window_title(const char* title);
+// The path of a file dropped onto the window since the last call, NUL-terminated
+// in size bytes; false when none is waiting or its path does not fit.
+bool take_dropped_file(char* path, std::size_t size);
 
 // --- Ending from outside -------------------------------------------------------
 // True once the window was closed or SIGINT, SIGTERM or SIGHUP arrived; from then on

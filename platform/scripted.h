@@ -1,5 +1,6 @@
 // Controls of the scripted device, for tests: what the mouse and keyboard will do,
-// and what was shown. Mouse states are taken one per poll, keys one per read; when
+// and what was shown. Mouse states are taken one per poll, keys one per read; a key
+// scripted with key() is typed when a read finds no key and waits for one; when
 // the program polls past the end of the mouse script, or reads a key past the end of
 // the key script, the device asks to close, so every scripted run ends by itself.
 #pragma once
@@ -17,6 +18,11 @@ void mouse(std::int16_t x, std::int16_t y, std::int16_t buttons, int polls = 1);
 void key(std::uint8_t byte);
 // A key typed at once, before anything waits: wait_key discards it.
 void key_waiting(std::uint8_t byte);
+// A key typed when the next mouse step scripted is first polled, whether or not
+// anything waits for a key then (as a user types while a menu waits for a click).
+void key_during(std::uint8_t byte);
+// A file dropped onto the window when the next mouse step scripted is first polled.
+void drop(const char* path);
 // Several typed keys, each byte of the NUL-terminated text.
 void type(const char* text);
 // Whether mouse_init finds a mouse, and whether a display can be opened.
@@ -53,5 +59,7 @@ bool shown_cursor();
 // kept apart from the frames above; nullptr when none was shown since reset.
 const std::uint8_t* closing_frame();
 bool closing_frame_cursor();
+// The last title the program gave the window ("" since reset).
+const char* shown_title();
 
 }  // namespace duvo::script

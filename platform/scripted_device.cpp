@@ -2,6 +2,7 @@
 // of the last frame presented.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/device.h"
@@ -22,6 +23,14 @@ struct key_step {
   std::uint8_t byte;
   // Typed already: a key from key_waiting, or one the program has waited for.
   bool arrived;
+  // Typed once the mouse step of this index is first taken (-1: no such step).
+  int with_mouse_step;
+};
+
+// A dropped file, arriving as a key_during key does.
+struct drop_step {
+  char path[4096];
+  int with_mouse_step;
 };
 
 // Enough for the longest scripted session; steps beyond are dropped.
@@ -32,6 +41,17 @@ std::array<mouse_step, mouse_capacity> mouse_steps;
 int mouse_head = 0, mouse_count = 0;
 std::array<key_step, key_capacity> key_steps;
 int key_head = 0, key_count = 0;
+// A read found no key typed yet: the next wait for input types the next one.
+bool key_awaited = false;
+// The last mouse step that a poll took from (-1: none yet).
+int mouse_step_taken = -1;
+
+constexpr int drop_capacity = 4;
+std::array<drop_step, drop_capacity> drop_steps;
+int drop_head = 0, drop_count = 0;
+
+// The last title the program gave the window.
+std::array<char, 512> window_title{};
 
 bool mouse_present = true;
 bool display_present = true;
@@ -59,9 +79,13 @@ std::array<std::uint8_t, page_size> closing_pixels;
 bool closing_cursor = false;
 bool closing_shown = false;
 
-void add_key(std::uint8_t byte, bool arrived) {
+void add_key(std::uint8_t byte, bool arrived, int with_mouse_step = -1) {
   if (key_count == key_capacity) return;
-  key_steps[key_count++] = {byte, arrived};
+  key_steps[key_count++] = {byte, arrived, with_mouse_step};
+}
+
+bool typed(const key_step& k) {
+  return k.arrived || (k.with_mouse_step >= 0 && mouse_step_taken >= k.with_mouse_step);
 }
 
 }  // namespace
@@ -103,6 +127,7 @@ void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
     pointer_x = std::clamp<std::int16_t>(step.x, 0, screen_width - 1);
     pointer_y = std::clamp<std::int16_t>(step.y, 0, screen_height - 1);
     b = step.buttons;
+    mouse_step_taken = mouse_head;
     if (--step.polls <= 0) ++mouse_head;
   } else {
     close_requested = true;
@@ -122,7 +147,17 @@ bool device_take_key(std::uint8_t* byte) {
     close_requested = true;
     return false;
   }
-  if (!key_steps[key_head].arrived) return false;
+  if (!typed(key_steps[key_head])) {
+    key_awaited = true;
+    return false;
+  }
+  *byte = key_steps[key_head++].byte;
+  return true;
+}
+
+// A glance at the keys neither types the next one nor ends the script.
+bool device_poll_key(std::uint8_t* byte) {
+  if (key_head == key_count || !typed(key_steps[key_head])) return false;
   *byte = key_steps[key_head++].byte;
   return true;
 }
@@ -130,11 +165,12 @@ bool device_take_key(std::uint8_t* byte) {
 std::uint64_t device_now_us() { return clock_us; }
 
 // No wait costs real time: the clock jumps to the deadline, and a wait for input
-// ends at once with the next scripted key typed.
+// ends at once, with the next scripted key typed when a read is waiting for one.
 void device_wait(std::uint64_t until_us, bool input_wakes) {
   if (input_wakes) {
     ++input_wait_count;
-    if (key_head < key_count) key_steps[key_head].arrived = true;
+    if (key_awaited && key_head < key_count) key_steps[key_head].arrived = true;
+    key_awaited = false;
     return;
   }
   clock_us = std::max(clock_us, until_us);
@@ -150,6 +186,10 @@ namespace script {
 void reset() {
   mouse_head = mouse_count = 0;
   key_head = key_count = 0;
+  key_awaited = false;
+  mouse_step_taken = -1;
+  drop_head = drop_count = 0;
+  window_title[0] = '\0';
   mouse_present = true;
   display_present = true;
   close_requested = false;
@@ -172,6 +212,15 @@ void mouse(std::int16_t x, std::int16_t y, std::int16_t buttons, int polls) {
 void key(std::uint8_t byte) { add_key(byte, false); }
 
 void key_waiting(std::uint8_t byte) { add_key(byte, true); }
+
+void key_during(std::uint8_t byte) { add_key(byte, false, mouse_count); }
+
+void drop(const char* path) {
+  if (drop_count == drop_capacity) return;
+  drop_step& d = drop_steps[drop_count++];
+  std::snprintf(d.path, sizeof d.path, "%s", path);
+  d.with_mouse_step = mouse_count;
+}
 
 void type(const char* text) {
   for (; *text != '\0'; ++text) key(static_cast<std::uint8_t>(*text));
@@ -205,6 +254,7 @@ int keys_left() { return key_count - key_head; }
 const std::uint8_t* shown_pixels() { return frame_pixels.data(); }
 const std::uint8_t* shown_palette() { return frame_palette.data(); }
 bool shown_cursor() { return frame_cursor; }
+const char* shown_title() { return window_title.data(); }
 
 const std::uint8_t* closing_frame() {
   return closing_shown ? closing_pixels.data() : nullptr;
@@ -213,9 +263,20 @@ bool closing_frame_cursor() { return closing_cursor; }
 
 }  // namespace script
 
-// Scripted runs have no title bar; drops are scripted by the tests that need them.
-void device_set_title(const char*) {}
+void device_set_title(const char* title) {
+  std::snprintf(window_title.data(), window_title.size(), "%s", title);
+}
 
-bool device_take_dropped_file(char*, std::size_t) { return false; }
+// A drop is taken once its mouse step has come; one too long for size is lost.
+bool device_take_dropped_file(char* path, std::size_t size) {
+  if (drop_head == drop_count ||
+      mouse_step_taken < drop_steps[drop_head].with_mouse_step) {
+    return false;
+  }
+  const drop_step& d = drop_steps[drop_head++];
+  if (std::strlen(d.path) >= size) return false;
+  std::memcpy(path, d.path, std::strlen(d.path) + 1);
+  return true;
+}
 
 }  // namespace duvo

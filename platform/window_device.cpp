@@ -58,6 +58,9 @@ SDL_Window* window = nullptr;
 // The X display under the window, when there is one: waits poll its connection
 // themselves, beside the signal pipe, so a signal ends a wait at once.
 Display* x_display = nullptr;
+// The X window and its connection, for naming it (none on another window system).
+Display* title_display = nullptr;
+Window title_window = 0;
 // Written by the signal handler, read by waits. Made once, kept for the run.
 int signal_pipe[2] = {-1, -1};
 bool close_requested = false;
@@ -310,7 +313,8 @@ void take_key_down(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) toggle_full_screen();
     return;
   }
-  const int control = control_key_byte(sym);
+  int control = command_key_byte(sym, key.keysym.mod);
+  if (control < 0) control = control_key_byte(sym);
   if (control >= 0) {
     const std::uint8_t byte = static_cast<std::uint8_t>(control);
     push_keys(&byte, 1);
@@ -459,6 +463,8 @@ bool device_open() {
   x_display = SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11
                   ? info.info.x11.display
                   : nullptr;
+  title_display = x_display;
+  title_window = x_display != nullptr ? info.info.x11.window : 0;
   if (signal_pipe[0] < 0 && pipe2(signal_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     signal_pipe[0] = signal_pipe[1] = -1;
     x_display = nullptr;
@@ -485,6 +491,8 @@ void device_close() {
   if (window != nullptr) SDL_DestroyWindow(window);
   window = nullptr;
   x_display = nullptr;
+  title_display = nullptr;
+  title_window = 0;
   // SDL serves only the display, so all of it goes.
   SDL_Quit();
 }
@@ -569,6 +577,8 @@ bool device_take_key(std::uint8_t* byte) {
   return true;
 }
 
+bool device_poll_key(std::uint8_t* byte) { return device_take_key(byte); }
+
 std::uint64_t device_now_us() { return now_us(); }
 
 namespace {
@@ -635,7 +645,20 @@ void device_wake_from_signal() {
   }
 }
 
-void device_set_title(const char*) {}
+void device_set_title(const char* title) {
+  if (window == nullptr || title == nullptr) return;
+  SDL_SetWindowTitle(window, title);
+  // SDL passes the title through the C library's locale, and in the "C" locale
+  // duvo runs in anything beyond ASCII fails to become the UTF-8 name that desktops
+  // show; so that name is set as it stands.
+  if (title_display == nullptr) return;
+  const Atom name = XInternAtom(title_display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(title_display, "UTF8_STRING", False);
+  XChangeProperty(title_display, title_window, name, utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title),
+                  static_cast<int>(std::strlen(title)));
+  XFlush(title_display);
+}
 
 bool device_take_dropped_file(char*, std::size_t) { return false; }
 

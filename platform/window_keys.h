@@ -26,6 +26,16 @@ constexpr int control_key_byte(SDL_Keycode key) {
   }
 }
 
+// The byte of an editing command typed with Ctrl, as a DOS console gives it:
+// Ctrl+Z 26 (undo), Ctrl+Y and Ctrl+Shift+Z 25 (redo); or -1. With Alt as well it
+// is some other command of the desktop's, and not ours.
+constexpr int command_key_byte(SDL_Keycode key, std::uint16_t mod) {
+  if ((mod & KMOD_CTRL) == 0 || (mod & KMOD_ALT) != 0) return -1;
+  if (key == SDLK_z) return (mod & KMOD_SHIFT) != 0 ? 25 : 26;
+  if (key == SDLK_y) return 25;
+  return -1;
+}
+
 // The PC scan code of an extended key, which reaches the program after a 0; or -1.
 constexpr int extended_scan_code(SDL_Keycode key) {
   switch (key) {

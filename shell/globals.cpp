@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#include "shell/menu_strip.h"
+#include "shell/undo_history.h"
+#include "shell/window_title.h"
+
 namespace duvo {
 
 std::int16_t current_color = 1;
@@ -33,6 +37,10 @@ void reset_globals() {
   prompt_cancelled = 0;
   std::memset(file_name, 0, sizeof file_name);
   start_mode = 0;
+  // And what the program keeps beside them: no strip, no steps, no picture's name.
+  forget_open_strip();
+  clear_undo_history();
+  forget_picture_name();
 }
 
 }  // namespace duvo

@@ -113,12 +113,12 @@ int publish(const char* dir, const char* staged, char (&path)[state_path_size]) 
   return EEXIST;
 }
 
-// The real canvas on the overlay page: the canvas page, with the rows under an
-// open strip taken from where the strip saved them.
-void compose_canvas(bool strip_open) {
+// The picture on the overlay page: the canvas page, with the rows under an open
+// strip (the quit button leaves the file menu's open) taken from where it saved them.
+void compose_canvas() {
   copy_page(0, 2);
   set_page(2);
-  if (strip_open) {
+  if (strip_is_open()) {
     move_to(0, 211);
     put_block(strip_save.data(), strip_width, strip_height);
   }
@@ -148,13 +148,8 @@ std::uint64_t kept_canvas_order(const char* name) {
   return stamp * 1000 + suffix;
 }
 
-void keep_unsaved_canvas(bool strip_open) {
-  // Compared with the strip's rows put back, so a menu left open at the quit button
-  // is not taken for unsaved work.
-  compose_canvas(strip_open);
-  const bool unsaved = canvas_unsaved(page_pixels(2));
-  set_page(0);
-  if (!unsaved) return;
+void keep_unsaved_canvas() {
+  if (!canvas_unsaved()) return;
   static char dir[state_path_size];
   if (!find_state_dir(dir)) {
     std::fputs("duvo: unsaved canvas not kept: no home directory\n", stderr);
@@ -172,7 +167,7 @@ void keep_unsaved_canvas(bool strip_open) {
     staged[0] = '\0';
   }
   if (error == 0) {
-    set_page(2);
+    compose_canvas();
     errno = 0;
     if (make_pcx(0, 319, 0, 239, staged) != 0) error = errno != 0 ? errno : EIO;
     set_page(0);

@@ -11,11 +11,11 @@ namespace duvo {
 // How many kept canvases the state directory holds; older ones are removed.
 constexpr int kept_canvas_limit = 20;
 
-// When the canvas holds unsaved work, writes it (with the canvas rows under the
-// open strip put back when strip_open) as a new kept canvas, removes the oldest
-// beyond the limit and names the file on stderr; says so there when it cannot.
-// Uses the overlay page and leaves the canvas page active.
-void keep_unsaved_canvas(bool strip_open);
+// When the canvas holds unsaved work, writes it (with the canvas rows under an open
+// strip put back) as a new kept canvas, removes the oldest beyond the limit and
+// names the file on stderr; says so there when it cannot. Uses the overlay page and
+// leaves the canvas page active.
+void keep_unsaved_canvas();
 // Fills path with the newest kept canvas in the state directory; false when none.
 bool find_newest_kept_canvas(char (&path)[state_path_size]);
 // The order of a kept canvas's file name (later is larger), or 0 when the name is

@@ -3,6 +3,9 @@
 
 #include "platform/kit.h"
 #include "shell/globals.h"
+#include "shell/menu_input.h"
+#include "shell/undo_buttons.h"
+#include "shell/window_title.h"
 
 namespace duvo {
 
@@ -10,6 +13,8 @@ std::array<std::uint8_t, strip_width * strip_height> strip_save{};
 std::array<std::uint8_t, strip_width * strip_height> strip_image{};
 
 namespace {
+
+bool strip_open = false;
 
 // current_menu as an index into the row tables; anything else reads entry 0.
 std::size_t menu_index() {
@@ -32,6 +37,8 @@ void open_menu() {
   set_page(0);
   move_to(0, 211);
   put_block_clipped(strip_image.data(), strip_width, strip_height);
+  show_undo_buttons();
+  strip_open = true;
 
   set_page(2);
   erase_page();
@@ -43,10 +50,16 @@ void open_menu() {
 }
 
 void wait_menu_choice() {
+  forget_stray_input();
+  show_window_title();
   wait_ticks(4);
   for (;;) {
+    take_menu_input();
     mouse_state(&mouse_x, &mouse_y, &mouse_buttons);
     if (mouse_buttons == 1) {
+      // Keys typed before the click are not for the prompt it may open; keys typed
+      // from now on are.
+      discard_keys();
       wait_ticks(6);
       // The hit map is read where the button went down, not where it is now.
       set_page(2);
@@ -56,6 +69,7 @@ void wait_menu_choice() {
         return;
       }
     } else if (mouse_buttons == 2) {
+      discard_keys();
       wait_ticks(6);
       menu_choice = right_button_choice;
       set_page(0);
@@ -68,6 +82,7 @@ void close_menu() {
   mouse_visible(0);
   move_to(0, 211);
   put_block(strip_save.data(), strip_width, strip_height);
+  strip_open = false;
 
   set_page(2);
   erase_page();
@@ -75,5 +90,9 @@ void close_menu() {
   set_page(0);
   mouse_visible(1);
 }
+
+bool strip_is_open() { return strip_open; }
+
+void forget_open_strip() { strip_open = false; }
 
 }  // namespace duvo

@@ -27,9 +27,16 @@ constexpr std::int16_t right_button_choice = 999;
 // see-through) and puts its hit map on the overlay page, all else 0 there.
 void open_menu();
 // Waits for a left click on a button (menu_choice := its code) or the right button
-// (menu_choice := 999); returns with the canvas page active.
+// (menu_choice := 999); returns with the canvas page active. Meanwhile it undoes and
+// redoes on Ctrl+Z and Ctrl+Y and loads a dropped file; keys typed before the click
+// never reach the command it starts.
 void wait_menu_choice();
 // Puts the saved canvas pixels back, colour 0 included, and erases the overlay page.
 void close_menu();
+// Whether a strip is over the canvas: from open_menu until close_menu (the quit
+// command leaves it open).
+bool strip_is_open();
+// No strip is open, as at program start.
+void forget_open_strip();
 
 }  // namespace duvo

@@ -9,7 +9,10 @@
 #include "platform/kit.h"
 #include "shell/globals.h"
 #include "shell/menu_strip.h"
+#include "shell/saved_state.h"
 #include "shell/startup.h"
+#include "shell/undo_history.h"
+#include "shell/window_title.h"
 #include "tools/tools.h"
 
 namespace duvo {
@@ -23,6 +26,8 @@ enum class action : std::uint8_t {
   save_picture,
   clear_canvas,
   quit,
+  undo,
+  redo,
   freehand_line,
   disc_stamp,
   capsule_stamp,
@@ -59,6 +64,8 @@ constexpr std::array main_rows = {
     menu_row{39, action::none, file_menu},
     menu_row{47, action::none, tool_menu_4},
     menu_row{79, action::pick_color, main_menu},
+    menu_row{undo_button, action::undo, main_menu},
+    menu_row{redo_button, action::redo, main_menu},
     menu_row{any_other, action::none, main_menu},
 };
 
@@ -145,10 +152,47 @@ const menu_row& row_for_choice(std::span<const menu_row> rows) {
   return rows.back();
 }
 
+// The commands that may change the canvas: each run of one is a step to undo.
+bool changes_canvas(action act) {
+  switch (act) {
+    case action::none:
+    case action::pick_color:
+    case action::save_picture:
+    case action::quit:
+    case action::undo:
+    case action::redo:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The canvas is the shown page, so the cursor is hidden while the history reads or
+// changes it.
+void with_cursor_hidden(bool (*fn)()) {
+  mouse_visible(0);
+  fn();
+  mouse_visible(1);
+}
+
+// After a load that drew or a save that wrote, a file holds the canvas as it is.
+void note_picture_file() {
+  if (prompt_cancelled != 0) return;
+  mark_canvas_saved();
+  name_picture(file_name);
+}
+
 void carry_out(const menu_row& row) {
   // Quit leaves the strip open: the quit sequence erases every page.
   if (row.act != action::quit) {
     close_menu();
+  }
+  const bool step = changes_canvas(row.act);
+  if (step) {
+    with_cursor_hidden([] {
+      begin_step();
+      return true;
+    });
   }
   switch (row.act) {
     case action::none:
@@ -158,15 +202,23 @@ void carry_out(const menu_row& row) {
       break;
     case action::load_picture:
       load_picture();
+      note_picture_file();
       break;
     case action::save_picture:
       save_picture();
+      note_picture_file();
       break;
     case action::clear_canvas:
       clear_canvas();
       break;
     case action::quit:
       quit_program();
+      break;
+    case action::undo:
+      with_cursor_hidden(undo_step);
+      break;
+    case action::redo:
+      with_cursor_hidden(redo_step);
       break;
     case action::freehand_line:
       freehand_line();
@@ -233,6 +285,7 @@ void carry_out(const menu_row& row) {
       block_brush();
       break;
   }
+  if (step) with_cursor_hidden(end_step);
 }
 
 }  // namespace
@@ -244,6 +297,8 @@ std::int16_t answer_menu_choice(std::int16_t m) {
 }
 
 void run_menu_tree() {
+  // The canvas the menus start on (blank, or a picture opened at start) is saved.
+  mark_canvas_saved();
   std::int16_t next = main_menu;
   while (next != no_menu) {
     // A closed window or a signal: every loop has unwound to here with no strip open.

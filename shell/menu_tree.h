@@ -14,6 +14,10 @@ constexpr std::int16_t tool_menu_4 = 4;
 constexpr std::int16_t file_menu = 5;
 constexpr std::int16_t tool_menu_6 = 6;
 
+// The main menu's undo and redo buttons, by their codes in its hit map.
+constexpr std::int16_t undo_button = 52;
+constexpr std::int16_t redo_button = 53;
+
 // Opens menus one after another from the main menu until the quit button, or until
 // the user closes the window, and then runs the quit sequence.
 void run_menu_tree();

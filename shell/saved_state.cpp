@@ -1,5 +1,6 @@
 // The saved state: a copy of the canvas as a file last held it, compared whole, so
-// undoing back to it counts as saved too.
+// undoing back to it counts as saved too. Under an open strip the canvas rows are
+// those the strip keeps.
 #include "shell/saved_state.h"
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "platform/kit.h"
+#include "shell/strip_canvas.h"
 
 namespace duvo {
 
@@ -16,14 +18,20 @@ std::array<std::uint8_t, page_size> saved_canvas{};
 
 }  // namespace
 
-bool canvas_unsaved() { return canvas_unsaved(page_pixels(0)); }
-
-bool canvas_unsaved(const std::uint8_t* canvas) {
-  return std::memcmp(saved_canvas.data(), canvas, saved_canvas.size()) != 0;
+bool canvas_unsaved() {
+  for (int y = 0; y < screen_height; ++y) {
+    if (std::memcmp(saved_canvas.data() + y * screen_width, canvas_row(y),
+                    screen_width) != 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void mark_canvas_saved() {
-  std::memcpy(saved_canvas.data(), page_pixels(0), saved_canvas.size());
+  for (int y = 0; y < screen_height; ++y) {
+    std::memcpy(saved_canvas.data() + y * screen_width, canvas_row(y), screen_width);
+  }
 }
 
 }  // namespace duvo

@@ -12,7 +12,6 @@
 #include "shell/kept_canvas.h"
 #include "shell/menu_tree.h"
 #include "shell/picture_files.h"
-#include "shell/saved_state.h"
 
 namespace duvo {
 namespace {
@@ -23,14 +22,6 @@ int fail_with_picture(const char* path, const char* reason) {
   reset_screen();
   std::fprintf(stderr, "duvo: %s: %s\n", path, reason);
   return exit_bad_picture;
-}
-
-// The quit button's code in the file menu. The menu tree runs the quit sequence from
-// that button with the strip still open; on every other way out no strip is open.
-constexpr std::int16_t quit_button = 42;
-
-bool quit_with_strip_open() {
-  return current_menu == file_menu && menu_choice == quit_button;
 }
 
 }  // namespace
@@ -81,8 +72,7 @@ int run_program(const char* picture) {
   set_color(1);
 
   // A picture named at start goes onto the blank canvas before the cursor shows;
-  // what it drew (or the blank canvas, when it failed) is the saved state.
-  mark_canvas_saved();
+  // what stands there when the menus start is the saved state.
   if (picture != nullptr) open_named_picture(picture);
 
   // 13: pages are not erased and the mouse is not released on this path.
@@ -102,7 +92,7 @@ int run_program(const char* picture) {
 
 void quit_program() {
   // Before anything is erased; it never stops the rest of the way out.
-  keep_unsaved_canvas(quit_with_strip_open());
+  keep_unsaved_canvas();
   mouse_release();
   erase_page();
   set_page(1);

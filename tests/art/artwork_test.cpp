@@ -92,7 +92,7 @@ class Sheet : public ::testing::Test {
 
 // The codes each menu answers, as the menu tree dispatches them.
 const std::map<int, std::set<int>> menu_codes = {
-    {2, {39, 47, 79}},
+    {2, {39, 47, 79, 52, 53}},
     {5, {39, 47, 79, 42}},
     {4, {39, 47, 79, 113, 89}},
     {6, {39, 47, 79, 158, 33, 113, 89}},

@@ -14,6 +14,9 @@ CASE is one of:
            directory, and duvo --recover shows it again
   install  installs (stripped) into a temporary prefix and starts the installed
            program from another directory until the title shows
+  undo     Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z and the UNDO button on a stroke, the
+           buttons dimmed when there is nothing to do, a key typed in a menu kept
+           from the prompt that follows, and the window's title throughout
 Screenshots of each state are kept in the artefacts directory.
 """
 
@@ -41,8 +44,11 @@ HITMAP_TOP = {1: 17, 2: 30, 3: 43, 4: 58, 5: 71, 6: 87}
 STRIP_PICTURE_TOP = {m: t + 139 for m, t in HITMAP_TOP.items()}
 MAIN, FILE_MENU = 2, 5
 NEXT, PREVIOUS, RIGHT = 113, 89, 999
+UNDO, REDO = 52, 53
+# The sheet rows of the main strip's undo and redo buttons dimmed.
+DIMMED_TOP = 2
 # The buttons each menu answers, besides the right button.
-MENU_CODES = {2: {39, 47, 79}, 5: {39, 47, 79, 42}, 4: {39, 47, 79, 113, 89},
+MENU_CODES = {2: {39, 47, 79, UNDO, REDO}, 5: {39, 47, 79, 42}, 4: {39, 47, 79, 113, 89},
               6: {39, 47, 79, 158, 33, 113, 89}, 3: {39, 47, 79, 158, 33, 176, 113, 89},
               1: {39, 47, 79, 158, 33, 113, 89}}
 RING_NEXT = {4: 6, 6: 3, 3: 1, 1: 4}
@@ -166,6 +172,9 @@ class Run:
         self.canvas = [self.sheet.rgb[CANVAS_COLOR]] * (PAGE_W * PAGE_H)
         self.menu = None
         self.ready = 0.0  # when the open menu will read the mouse
+        # Whether there is a step to undo or redo: the main strip's buttons show it.
+        self.can_undo = False
+        self.can_redo = False
 
     def close(self):
         self.app.__exit__(None, None, None)
@@ -184,9 +193,15 @@ class Run:
         screen = list(self.canvas) if canvas else [None] * (PAGE_W * PAGE_H)
         if menu is not None:
             strip = self.sheet.strip(menu)
+            dim = set()
+            if menu == MAIN:
+                dim = {c for c, able in ((UNDO, self.can_undo), (REDO, self.can_redo))
+                       if not able}
             for k in range(11):
                 for x in range(PAGE_W):
                     c = strip[k * PAGE_W + x]
+                    if self.sheet.at(x, HITMAP_TOP[MAIN] + k) in dim:
+                        c = self.sheet.at(x, DIMMED_TOP + k) or c
                     if c:
                         screen[(STRIP_TOP + k) * PAGE_W + x] = self.sheet.rgb[c]
         return screen
@@ -376,6 +391,7 @@ def paint_with_every_tool(run, cc):
         run.pointer = path[-1]
         time.sleep(0.1)
         run.click(*path[-1], button=3)
+        run.can_undo = True
         run.wait_menu(menu, f"after a stroke with button {code} of menu {menu}", canvas=False)
         after = run.app.page()
         ignore = cursor_boxes([pointer_before, run.pointer])
@@ -540,6 +556,81 @@ def case_session(args):
         run.close()
 
 
+# --- undo and redo ----------------------------------------------------------------------
+
+def wait_title(run, title):
+    seen = []
+
+    def named():
+        seen[:] = [run.app.window_name()]
+        return seen[0] == title
+    check(wait_until(named, SETTLE, 0.1), f"window title {seen[0]!r}, not {title!r}")
+
+
+def case_undo(args):
+    run = Run(args, "undo")
+    try:
+        run.title_and_key()
+        wait_title(run, "duvo")
+        blank = list(run.canvas)
+        # A stroke of the freehand line in tool menu 6.
+        run.press(47, 4)
+        run.press(NEXT, 6)
+        run.press(39)
+        time.sleep(0.5)
+        path = [(60 + 10 * i, 80 + (i % 3) * 6) for i in range(12)]
+        run.app.drag(path)
+        run.pointer = path[-1]
+        time.sleep(0.1)
+        run.click(*path[-1], button=3)
+        run.wait_menu(6, "after the stroke", canvas=False)
+        run.take_canvas(range(STRIP_TOP))
+        stroked = list(run.canvas)
+        check(stroked != blank, "the stroke painted nothing")
+        wait_title(run, "*untitled \u2013 duvo")
+        run.shot("stroke")
+
+        # The keys, with the tool menu waiting.
+        for keys, canvas, what in ((("ctrl+z",), blank, "Ctrl+Z"),
+                                   (("ctrl+y",), stroked, "Ctrl+Y"),
+                                   (("ctrl+z", "ctrl+shift+z"), stroked, "Ctrl+Shift+Z")):
+            run.app.key(*keys)
+            run.canvas = canvas
+            run.wait_screen(run.expected(6), f"after {what}")
+        run.shot("redone")
+
+        # The buttons: UNDO lit and REDO dimmed, then the other way round.
+        run.can_undo, run.can_redo = True, False
+        run.press(RIGHT, MAIN)
+        run.shot("undo-lit")
+        run.press(UNDO)
+        run.canvas = blank
+        run.can_undo, run.can_redo = False, True
+        run.wait_menu(MAIN, "after the UNDO button")
+        run.shot("undone-by-button")
+        wait_title(run, "duvo")
+
+        # Keys typed while the file menu waits never reach the save prompt.
+        run.press(39, FILE_MENU)
+        run.app.type("x")
+        run.app.key("Escape", "Return")
+        time.sleep(0.3)
+        page = open_prompt(run, 47, "save after keys typed in the menu")
+        check(not any(field_cells_inked(run, page)), "a key typed in the menu reached the prompt")
+        time.sleep(0.5)
+        page = run.wait_screen(prompt_view(run), "the save prompt still open", ignore=[])
+        run.app.type("u.pcx")
+        run.app.key("Return")
+        run.wait_menu(FILE_MENU, "after the save")
+        check(wait_until(lambda: os.path.exists(os.path.join(run.cwd, "u.pcx")), 5),
+              "the save wrote no u.pcx")
+        wait_title(run, "u.pcx \u2013 duvo")
+        run.press(42)
+        run.end("quit")
+    finally:
+        run.close()
+
+
 # --- closing from outside -------------------------------------------------------------
 
 def to_title(run):
@@ -683,7 +774,7 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--artefacts", required=True)
     parser.add_argument("--build")
-    parser.add_argument("case", choices=("session", "close", "keep", "install"))
+    parser.add_argument("case", choices=("session", "close", "keep", "install", "undo"))
     args = parser.parse_args()
     for name in ("duvo", "source", "artefacts", "build"):
         if getattr(args, name):
@@ -694,7 +785,7 @@ def main():
     os.makedirs(args.artefacts, exist_ok=True)
     try:
         {"session": case_session, "close": case_close, "keep": case_keep,
-         "install": case_install}[args.case](args)
+         "install": case_install, "undo": case_undo}[args.case](args)
     except Failure as e:
         print(f"FAIL ({args.case}): {e}\nscreenshots in {args.artefacts}")
         return 1

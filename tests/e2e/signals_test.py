@@ -28,6 +28,9 @@ HITMAP_TOP = {1: 17, 2: 30, 3: 43, 4: 58, 5: 71, 6: 87}
 STRIP_TOP = {1: 156, 2: 169, 3: 182, 4: 197, 5: 210, 6: 226}
 NEXT = 113
 SIGNALS = {"sigint": signal.SIGINT, "sigterm": signal.SIGTERM, "sighup": signal.SIGHUP}
+UNDO, REDO = 52, 53
+# The sheet rows of the main strip's undo and redo buttons dimmed.
+DIMMED_TOP = 2
 # How each tool menu is reached from the main menu.
 ROUTE = {T4: [(MAIN, 47)], T6: [(MAIN, 47), (T4, NEXT)],
          T3: [(MAIN, 47), (T4, NEXT), (T6, NEXT)],
@@ -70,9 +73,18 @@ def share_matching(page, expected):
 
 # What each state shows, as samples of the page: enough to tell it from the others.
 def menu_shown(sheet, menu):
+    """A menu as it shows in a run with nothing done yet: the main menu's undo and
+    redo buttons dimmed."""
     top = STRIP_TOP[menu]
-    return [(x, 201 + k, sheet.rgb[sheet.at(x, top + k)])
-            for k in range(11) for x in range(0, 320, 3) if sheet.at(x, top + k)]
+    samples = []
+    for k in range(11):
+        for x in range(0, 320, 3):
+            c = sheet.at(x, top + k)
+            if menu == MAIN and sheet.at(x, HITMAP_TOP[MAIN] + k) in (UNDO, REDO):
+                c = sheet.at(x, DIMMED_TOP + k) or c
+            if c:
+                samples.append((x, 201 + k, sheet.rgb[c]))
+    return samples
 
 
 def tool_running(sheet):

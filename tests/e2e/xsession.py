@@ -210,6 +210,12 @@ class App:
     def type(self, text):
         self._xdo("type", "--window", self.window, "--delay", 40, text)
 
+    def window_name(self):
+        # The title is UTF-8 whatever the locale of the test run.
+        out = subprocess.run(["xdotool", "getwindowname", str(self.window)],
+                             env=self.server.env, capture_output=True, timeout=20).stdout
+        return out.decode("utf-8", "replace").strip()
+
     def output(self):
         """What the program has written to its standard output and error so far."""
         self.log.flush()

@@ -30,6 +30,8 @@ const row_case rows[] = {
     {main_menu, 39, then::nothing, file_menu, 10, 20},
     {main_menu, 47, then::nothing, tool_menu_4, 10, 20},
     {main_menu, 79, then::right_button, main_menu, 10, 20},
+    {main_menu, undo_button, then::nothing, main_menu, 10, 20},
+    {main_menu, redo_button, then::nothing, main_menu, 10, 20},
     {main_menu, unknown_code, then::nothing, main_menu, 10, 20},
 
     {tool_menu_1, 999, then::nothing, main_menu, 10, 20},

@@ -32,7 +32,7 @@ inline std::vector<std::int16_t> codes_of(std::int16_t menu) {
     case tool_menu_1:
       return {39, 47, 79, 158, 33, 113, 89};
     case main_menu:
-      return {39, 47, 79};
+      return {39, 47, 79, undo_button, redo_button};
     case tool_menu_3:
       return {39, 47, 79, 158, 33, 176, 113, 89};
     case tool_menu_4:

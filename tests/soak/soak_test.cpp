@@ -15,6 +15,7 @@
 #include "shell/menu_strip.h"
 #include "shell/menu_tree.h"
 #include "shell/startup.h"
+#include "shell/undo_buttons.h"
 #include "tests/shell/session.h"
 
 namespace duvo {
@@ -116,7 +117,16 @@ void observe() {
       return note("the overlay strip area is neither empty nor the menu's hit map");
     for (int x = 0; x < screen_width; ++x) {
       const std::uint8_t s = w.sheet[(strip_first + k) * screen_width + x];
-      if (s != 0 && page_pixels(0)[at + x] != s)
+      const std::uint8_t shown_pixel = page_pixels(0)[at + x];
+      // The main menu's undo and redo buttons may show their dimmed copy instead.
+      const std::uint8_t code = w.sheet[(hit_top + k) * screen_width + x];
+      const std::uint8_t dimmed =
+          w.sheet[(dimmed_buttons_bottom_row - (strip_rows - 1) + k) * screen_width +
+                  x];
+      const bool dim = current_menu == main_menu &&
+                       (code == undo_button || code == redo_button) && dimmed != 0 &&
+                       shown_pixel == dimmed;
+      if (s != 0 && shown_pixel != s && !dim)
         return note("a hit map is up without its strip");
     }
   }

@@ -82,6 +82,26 @@ TEST(window_keys, control_and_extended_keys_give_their_bytes) {
   }
 }
 
+TEST(window_keys, ctrl_z_undoes_and_ctrl_y_or_ctrl_shift_z_redo) {
+  struct {
+    SDL_Keycode key;
+    std::uint16_t mod;
+    int byte;
+  } cases[] = {
+      {SDLK_z, KMOD_LCTRL, 26},
+      {SDLK_z, KMOD_RCTRL, 26},
+      {SDLK_y, KMOD_LCTRL, 25},
+      {SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, 25},
+      {SDLK_z, KMOD_RCTRL | KMOD_RSHIFT | KMOD_CAPS, 25},
+      {SDLK_z, KMOD_NONE, -1},  // typed text, not a command
+      {SDLK_z, KMOD_LSHIFT, -1},
+      {SDLK_z, KMOD_LCTRL | KMOD_LALT, -1},  // the desktop's, not ours
+      {SDLK_x, KMOD_LCTRL, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(command_key_byte(c.key, c.mod), c.byte) << c.key << " with " << c.mod;
+}
+
 TEST(window_keys, full_screen_keys_and_typed_text) {
   EXPECT_TRUE(toggles_full_screen(SDLK_F11, KMOD_NONE));
   EXPECT_TRUE(toggles_full_screen(SDLK_RETURN, KMOD_LALT));

@@ -1,0 +1,18 @@
+// The canvas while a strip is open: its rows in the strip area are held in
+// strip_save, so the picture is the canvas page with those rows put back.
+#pragma once
+
+#include <cstdint>
+
+namespace duvo {
+
+// Row y (0..239) of the picture as painted, from strip_save under an open strip.
+const std::uint8_t* canvas_row(int y);
+// With a strip open: makes the canvas page active, hides the cursor and puts the
+// saved rows back on it, so the whole picture can be changed in place.
+void lift_strip();
+// Then: takes the strip area's rows anew and draws the open strip over them again,
+// as open_menu draws it, and shows the cursor.
+void lay_strip();
+
+}  // namespace duvo
