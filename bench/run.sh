@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every benchmark and writes the results into bench/README.md: the PCX codec
-# beside Pillow and a memory copy, each brush's step, the kit's polls a second,
-# duvo beside GrafX2, Tux Paint and mtPaint in real windows under Xvfb, and undo
-# and redo with the memory their history takes.
+# beside Pillow and a memory copy, the PNG codec and nearest colours beside Pillow,
+# each brush's step, the kit's polls a second, duvo beside GrafX2, Tux Paint and
+# mtPaint in real windows under Xvfb, and undo and redo with the memory their
+# history takes.
 # Usage: bash bench/run.sh [runs of each desktop program, default 3]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,7 @@ build="$PWD/build-bench"
 out="$build/bench-results"
 mkdir -p "$out"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUVO_BENCH=ON
-cmake --build "$build" --target duvo duvo_bench duvo_poll_rate -j"$(nproc)"
+cmake --build "$build" --target duvo duvo_bench duvo_poll_rate png_probe -j"$(nproc)"
 
 # Debian's python3 has Pillow; another python3 first on PATH may not.
 python=/usr/bin/python3
@@ -27,6 +28,9 @@ echo "== Google Benchmark: PCX codec, brushes, undo and redo"
   --benchmark_out="$out/google.json" --benchmark_out_format=json
 echo "== the PCX codec and Pillow's, interleaved"
 "$python" bench/codec_rounds.py --bench "$build/bench/duvo_bench" | tee "$out/codec.json"
+echo "== the PNG codec and nearest colours and Pillow's, interleaved"
+"$python" bench/pillow_png.py --bench "$build/bench/duvo_bench" \
+  --probe "$build/tests/png/png_probe" --readme bench/README.md
 echo "== real windows under Xvfb ($runs runs each)"
 "$python" bench/desktop_bench.py --duvo "$build/duvo" \
   --poll-rate "$build/bench/duvo_poll_rate" --runs "$runs" \

@@ -73,6 +73,10 @@ void get_block(std::uint8_t* buf, std::int16_t w, std::int16_t h);
 void put_block(const std::uint8_t* buf, std::int16_t w, std::int16_t h);
 // As put_block, clipped, and pixels of colour 0 are not written (transparent).
 void put_block_clipped(const std::uint8_t* buf, std::int16_t w, std::int16_t h);
+// Writes w x h pixels of buf (top row first, rows stride bytes apart) from (x, y) at
+// the top left, where mask (same layout) is not 0 or mask is nullptr; clipped.
+void put_rows(const std::uint8_t* buf, const std::uint8_t* mask, int stride,
+              std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h);
 
 // --- Text ----------------------------------------------------------------------
 // Text cursor := cell (row, col); cell (r, c) covers x 8c..8c+7, y 8r..8r+7.

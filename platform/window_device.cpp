@@ -106,6 +106,25 @@ constexpr int key_capacity = 64;
 std::array<std::uint8_t, key_capacity> keys;
 int key_head = 0, key_count = 0;
 
+// The first file of the last drop onto the window, until it is taken. Files after
+// the first of the same drop are ignored; a path too long for the buffer drops
+// nothing.
+std::array<char, 4096> dropped_path;
+bool drop_waiting = false;
+bool in_drop = false;        // between a drop's begin and its end
+bool drop_has_file = false;  // the drop in progress already gave its first file
+
+void take_dropped_file(char* file) {
+  if (file == nullptr) return;
+  if (!(in_drop && drop_has_file)) {
+    const std::size_t length = std::strlen(file);
+    drop_waiting = length < dropped_path.size();
+    if (drop_waiting) std::memcpy(dropped_path.data(), file, length + 1);
+    drop_has_file = true;
+  }
+  SDL_free(file);
+}
+
 void push_keys(const std::uint8_t* bytes, int n) {
   // An extended key's two bytes go in together or not at all.
   if (key_count + n > key_capacity) return;
@@ -377,6 +396,21 @@ bool handle(const SDL_Event& e) {
       input_seen = true;
       take_text(e.text.text);
       return false;
+    case SDL_DROPBEGIN:
+      in_drop = true;
+      drop_has_file = false;
+      return false;
+    case SDL_DROPFILE:
+      input_seen = true;
+      take_dropped_file(e.drop.file);
+      return false;
+    case SDL_DROPTEXT:
+      SDL_free(e.drop.file);
+      return false;
+    case SDL_DROPCOMPLETE:
+      in_drop = false;
+      drop_has_file = false;
+      return false;
     default:
       return false;
   }
@@ -472,6 +506,12 @@ bool device_open() {
   full_by_hand = false;
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
+  // Files dropped onto the window come in; dropped text does not.
+  SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
+  SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+  SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
+  SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+  drop_waiting = in_drop = drop_has_file = false;
   close_requested = false;
   input_seen = false;
   cursor_on = false;
@@ -660,6 +700,14 @@ void device_set_title(const char* title) {
   XFlush(title_display);
 }
 
-bool device_take_dropped_file(char*, std::size_t) { return false; }
+bool device_take_dropped_file(char* path, std::size_t size) {
+  pump();
+  if (!drop_waiting) return false;
+  drop_waiting = false;
+  const std::size_t length = std::strlen(dropped_path.data());
+  if (path == nullptr || length >= size) return false;
+  std::memcpy(path, dropped_path.data(), length + 1);
+  return true;
+}
 
 }  // namespace duvo

@@ -4,14 +4,16 @@
 #   deps.sh --build [PACKAGE...]   building and running the program only
 #   deps.sh [PACKAGE...]           that, and the tests' and benchmarks' tools too
 set -euo pipefail
-# A compiler, CMake and SDL2 (whose headers bring libX11's) build the program.
-build_packages=(g++ cmake make pkg-config libsdl2-dev)
+# A compiler, CMake, SDL2 (whose headers bring libX11's) and libpng (PNG pictures)
+# build the program.
+build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev)
 # GoogleTest and Google Benchmark; Xvfb and the X tools for the real-window tests;
 # clang and its runtime give the fuzzer; python3, Pillow and ImageMagick drive and
-# check the real-window tests; groff checks the man page.
+# check the real-window tests; pngcheck and libpng's own pngfix check the PNGs duvo
+# saves; groff checks the man page.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
-               clang libclang-rt-14-dev python3 python3-pil imagemagick
-               groff-base)
+               clang libclang-rt-14-dev python3 python3-pil imagemagick pngcheck
+               libpng-tools groff-base)
 packages=("${build_packages[@]}")
 if [ "${1:-}" = "--build" ]; then
   shift

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the picture readers' fuzz entries with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) in build-fuzz and runs each for a bounded time on a
-# copy of its seed corpus. Fails on any crash, leak, timeout, sanitizer report or
-# oracle fault. DUVO_FUZZ_SECONDS sets the time of each entry (60 by default).
+# copy of its seed corpus: the PCX reader, then the PNG reader. Fails on any crash,
+# leak, timeout, sanitizer report or oracle fault. DUVO_FUZZ_SECONDS sets the time of
+# each entry (60 by default).
 # Inputs found stay in build-fuzz/<entry>/corpus; worth keeping ones are minimized
 # and committed by hand. Each run's whole log (progress lines, the recommended
 # dictionary) stays in build-fuzz/<entry>/fuzz.log; only its summary is printed.
@@ -14,6 +15,7 @@ seconds="${DUVO_FUZZ_SECONDS:-60}"
 # (above the readers' 16 KiB read buffer, so the seeds that cross it stay whole).
 entries=(
   "pcx_reader_fuzz tests/fuzz/corpus 40000"
+  "png_reader_fuzz tests/fuzz/png_corpus 20000"
 )
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds duvo and runs every test: the plain build, the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzzing run of the
-# PCX reader. The real-window tests run under a private Xvfb display.
+# AddressSanitizer and UndefinedBehaviorSanitizer, and bounded fuzzing runs of the
+# PCX and PNG readers. The real-window tests run under a private Xvfb display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -46,7 +46,7 @@ echo "== tests, sanitizer build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs" | tee -a "$summaries"
-echo "== fuzzing the PCX reader"
+echo "== fuzzing the PCX and PNG readers"
 bash scripts/fuzz.sh
 
 # One closing line for both runs: "N passed, N failed".

@@ -12,6 +12,8 @@ CASE is one of:
            in the prompt: the program ends with status 0 each time
   keep     a stroke, then the window closed: the canvas is kept in the state
            directory, and duvo --recover shows it again
+  png      a canvas saved as pic.png read by another program, and a photograph
+           PNG loaded in the nearest colours
   install  installs (stripped) into a temporary prefix and starts the installed
            program from another directory until the title shows
   undo     Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z and the UNDO button on a stroke, the
@@ -34,6 +36,7 @@ from PIL import Image
 sys.dont_write_bytecode = True  # keep the source tree clean
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pcx  # noqa: E402
+import png_case  # noqa: E402
 import xsession  # noqa: E402
 from xsession import PAGE_H, PAGE_W, wait_until  # noqa: E402
 
@@ -731,6 +734,14 @@ def case_keep(args):
         shutil.rmtree(state_home, ignore_errors=True)
 
 
+def case_png(args):
+    run = Run(args, "png")
+    try:
+        png_case.run_case(run, sys.modules[__name__])
+    finally:
+        run.close()
+
+
 # --- installation ------------------------------------------------------------------------
 
 def case_install(args):
@@ -753,8 +764,13 @@ def case_install(args):
             entry = dict(line.strip().split("=", 1) for line in f if "=" in line)
         check(entry.get("Exec") == "duvo %f" and entry.get("Icon") == "duvo"
               and entry.get("Type") == "Application", f"desktop entry: {entry}")
-        with Image.open(os.path.join(prefix, "share/icons/hicolor/64x64/apps/duvo.png")) as icon:
-            check(icon.size == (64, 64), f"icon is {icon.size}")
+        check(entry.get("MimeType") == "image/x-pcx;image/vnd.zbrush.pcx;image/png;",
+              f"desktop entry's types: {entry.get('MimeType')}")
+        for size in (16, 32, 48, 64, 128, 256):
+            icon_path = f"share/icons/hicolor/{size}x{size}/apps/duvo.png"
+            check(os.path.isfile(os.path.join(prefix, icon_path)), f"install lacks {icon_path}")
+            with Image.open(os.path.join(prefix, icon_path)) as icon:
+                check(icon.size == (size, size), f"{size} px icon is {icon.size}")
         run = Run(args, "install", argv=[os.path.join(prefix, "bin/duvo")], cwd=elsewhere,
                   data_dir=os.path.join(prefix, "share/duvo"))
         try:
@@ -774,7 +790,8 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--artefacts", required=True)
     parser.add_argument("--build")
-    parser.add_argument("case", choices=("session", "close", "keep", "install", "undo"))
+    parser.add_argument("case", choices=("session", "close", "keep", "png", "install",
+                                         "undo"))
     args = parser.parse_args()
     for name in ("duvo", "source", "artefacts", "build"):
         if getattr(args, name):
@@ -785,6 +802,7 @@ def main():
     os.makedirs(args.artefacts, exist_ok=True)
     try:
         {"session": case_session, "close": case_close, "keep": case_keep,
+         "png": case_png,
          "install": case_install, "undo": case_undo}[args.case](args)
     except Failure as e:
         print(f"FAIL ({args.case}): {e}\nscreenshots in {args.artefacts}")
