@@ -214,6 +214,8 @@ def main():
     ap.add_argument("--results", required=True)
     ap.add_argument("--readme", required=True)
     ap.add_argument("--command", required=True)
+    ap.add_argument("--note", help="a sentence on the conditions of the run, such as "
+                    "other work on the machine")
     args = ap.parse_args()
     g, context = google_medians(os.path.join(args.results, "google.json"))
     with open(args.readme) as f:
@@ -253,7 +255,7 @@ def main_block(args, g, context, made):
              f"Benchmark over 3 repetitions, the codec against Pillow over "
              f"{codec['rounds']} interleaved rounds, the windows over "
              f"{max(m['good_runs'] for m in desk['medians'])} round-robin runs of each "
-             f"program.", "",
+             f"program." + (f" {args.note}" if args.note else ""), "",
              "### Targets", ""] + target_rows + [""]
     lines += ["Misses: " + ("; ".join(pcx_misses + desk_misses) or "none") + ". Their "
               "causes are under *Why duvo misses* below.", "",

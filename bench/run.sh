@@ -5,6 +5,8 @@
 # mtPaint in real windows under Xvfb, and undo and redo with the memory their
 # history takes.
 # Usage: bash bench/run.sh [runs of each desktop program, default 3]
+# DUVO_BENCH_NOTE, when set, is a sentence on the run's conditions (say, other work
+# on a shared machine) written beside the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-3}"
@@ -39,4 +41,4 @@ echo "== duvo's peak memory as its undo history fills, in a real window"
 "$python" bench/undo_memory.py --duvo "$build/duvo" --out "$out/undo_memory.json"
 echo "== writing bench/README.md"
 "$python" bench/report.py --results "$out" --readme bench/README.md \
-  --command "bash bench/run.sh${1:+ $1}"
+  --command "bash bench/run.sh${1:+ $1}" ${DUVO_BENCH_NOTE:+--note "$DUVO_BENCH_NOTE"}

@@ -7,13 +7,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/budgets.h"
+
 namespace duvo {
 
 namespace {
 
 // Room for every pixel of the canvas as a colour of its own, at most three quarters
 // full, so a lookup finds its colour or a free slot in a few probes.
-constexpr std::uint32_t cache_slots = 1u << 17;
+constexpr std::uint32_t cache_slots = colour_cache_slots;
 constexpr std::uint32_t cache_limit = cache_slots / 4 * 3;
 // A slot holds generation << 24 | rgb once used in this generation; a slot of any
 // other generation is free. A new palette starts a new generation, so the table is

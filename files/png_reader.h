@@ -7,15 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/budgets.h"
+
 namespace duvo {
 
-// The reader's memory, whatever a file's header says: rows of at most png_widest
-// pixels are decoded one at a time into a fixed row buffer, and libpng may hold at
-// most png_chunk_bytes for any one chunk; a larger picture is not read at all.
-constexpr std::uint32_t png_widest = 65535;
-constexpr std::uint32_t png_tallest = 65535;
-constexpr std::size_t png_chunk_bytes = 1024 * 1024;
-constexpr std::uint32_t png_chunks_kept = 256;
+// The reader's memory is fixed whatever a file's header says: rows are decoded one
+// at a time within the PNG limits of platform/budgets.h.
 
 // Results as for show_pcx: 0 drawn, 1 the file cannot be opened or read, 2 not a
 // PNG (not a regular file, not PNG data, broken, truncated, or beyond the limits).

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/budgets.h"
+
 namespace duvo {
 
 namespace {
@@ -24,7 +26,7 @@ bool file_ok = false;
 path_buffer temp_name;
 path_buffer final_name;
 // A fixed buffer in front of the temporary file.
-std::array<std::uint8_t, 16 * 1024> out_buffer;
+std::array<std::uint8_t, file_write_buffer_bytes> out_buffer;
 std::size_t out_used = 0;
 
 // Files no save may replace, by device and inode.

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/atomic_file.h"
+#include "platform/budgets.h"
 #include "platform/kit.h"
 #include "platform/kit_state.h"
 
@@ -21,7 +22,7 @@ namespace duvo {
 
 namespace {
 
-constexpr std::size_t chunk_size = 16 * 1024;
+constexpr std::size_t chunk_size = file_read_buffer_bytes;
 std::array<std::uint8_t, chunk_size> chunk;
 
 // Reads up to size bytes at the file's position; fewer only at its end or on an error.
