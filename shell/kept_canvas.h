@@ -4,12 +4,10 @@
 
 #include <cstdint>
 
+#include "platform/budgets.h"
 #include "shell/state_dir.h"
 
 namespace duvo {
-
-// How many kept canvases the state directory holds; older ones are removed.
-constexpr int kept_canvas_limit = 20;
 
 // When the canvas holds unsaved work, writes it (with the canvas rows under an open
 // strip put back) as a new kept canvas, removes the oldest beyond the limit and
