@@ -65,7 +65,8 @@ bool processor_has_avx2() {
 const bool has_avx2 = processor_has_avx2();
 bool wide = has_avx2;
 #else
-bool wide = false;
+// Only the x86 build has a second search to switch to.
+[[maybe_unused]] bool wide = false;
 #endif
 
 std::uint8_t search(std::int32_t r, std::int32_t g, std::int32_t b) {

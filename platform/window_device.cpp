@@ -14,6 +14,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/cursor_shape.h"
 #include "platform/device.h"
 #include "platform/kit.h"
 #include "platform/window_keys.h"
@@ -32,26 +33,6 @@ namespace duvo {
 
 namespace {
 
-constexpr int cursor_size = 16;
-// The arrow, hot spot at its tip: X black outline, o white fill.
-constexpr std::array<const char*, cursor_size> arrow = {
-    "X               ",  //
-    "XX              ",  //
-    "XoX             ",  //
-    "XooX            ",  //
-    "XoooX           ",  //
-    "XooooX          ",  //
-    "XoooooX         ",  //
-    "XooooooX        ",  //
-    "XoooooooX       ",  //
-    "XooooooooX      ",  //
-    "XoooooXXXXX     ",  //
-    "XooXooX         ",  //
-    "XoX XooX        ",  //
-    "XX  XooX        ",  //
-    "X    XooX       ",  //
-    "     XXXX       ",  //
-};
 constexpr std::uint32_t black = 0xff000000u, white = 0xffffffffu;
 
 SDL_Window* window = nullptr;
@@ -159,7 +140,7 @@ void compose_row(int y, int x0, int x1, std::uint32_t* out) {
   const int r = y - cursor_drawn_y;
   if (!cursor_drawn || r < 0 || r >= cursor_size) return;
   for (int c = 0; c < cursor_size; ++c) {
-    const char cell = arrow[r][c];
+    const char cell = cursor_arrow[r][c];
     const int x = cursor_drawn_x + c;
     if (cell == ' ' || x < x0 || x > x1) continue;
     out[x - x0] = cell == 'X' ? black : white;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/key_codes.h"
+
 namespace duvo {
 
 // The byte of a control key (Enter, Escape, Backspace, Tab), or -1.
@@ -14,13 +16,13 @@ constexpr int control_key_byte(SDL_Keycode key) {
   switch (key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return 13;
+      return key_codes::enter;
     case SDLK_ESCAPE:
-      return 27;
+      return key_codes::escape;
     case SDLK_BACKSPACE:
-      return 8;
+      return key_codes::backspace;
     case SDLK_TAB:
-      return 9;
+      return key_codes::tab;
     default:
       return -1;
   }
@@ -40,25 +42,25 @@ constexpr int command_key_byte(SDL_Keycode key, std::uint16_t mod) {
 constexpr int extended_scan_code(SDL_Keycode key) {
   switch (key) {
     case SDLK_UP:
-      return 72;
+      return key_codes::up;
     case SDLK_DOWN:
-      return 80;
+      return key_codes::down;
     case SDLK_LEFT:
-      return 75;
+      return key_codes::left;
     case SDLK_RIGHT:
-      return 77;
+      return key_codes::right;
     case SDLK_HOME:
-      return 71;
+      return key_codes::home;
     case SDLK_END:
-      return 79;
+      return key_codes::end;
     case SDLK_PAGEUP:
-      return 73;
+      return key_codes::page_up;
     case SDLK_PAGEDOWN:
-      return 81;
+      return key_codes::page_down;
     case SDLK_INSERT:
-      return 82;
+      return key_codes::insert;
     case SDLK_DELETE:
-      return 83;
+      return key_codes::del;
     case SDLK_F1:
     case SDLK_F2:
     case SDLK_F3:
@@ -69,9 +71,9 @@ constexpr int extended_scan_code(SDL_Keycode key) {
     case SDLK_F8:
     case SDLK_F9:
     case SDLK_F10:
-      return 59 + static_cast<int>(key - SDLK_F1);
+      return key_codes::f1 + static_cast<int>(key - SDLK_F1);
     case SDLK_F12:
-      return 134;
+      return key_codes::f12;
     default:
       return -1;
   }
@@ -83,6 +85,6 @@ constexpr bool toggles_full_screen(SDL_Keycode key, std::uint16_t mod) {
 }
 
 // A byte of typed text that the program takes: printable ASCII only.
-constexpr bool is_typed_byte(unsigned char c) { return c >= 32 && c <= 126; }
+using key_codes::is_typed_byte;
 
 }  // namespace duvo

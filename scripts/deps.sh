@@ -10,13 +10,16 @@ build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev)
 # GoogleTest and Google Benchmark; Xvfb and the X tools for the real-window tests;
 # clang and its runtime give the fuzzer; python3, Pillow and ImageMagick drive and
 # check the real-window tests; pngcheck and libpng's own pngfix check the PNGs duvo
-# saves; groff checks the man page.
+# saves; groff checks the man page; emscripten builds the web page, and chromium
+# with node and npm (for playwright-core) drive it in the browser tests.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
                clang libclang-rt-14-dev python3 python3-pil imagemagick pngcheck
-               libpng-tools groff-base)
+               libpng-tools groff-base emscripten chromium nodejs)
 packages=("${build_packages[@]}")
+tests=1
 if [ "${1:-}" = "--build" ]; then
   shift
+  tests=0
 else
   packages+=("${test_packages[@]}")
 fi
@@ -25,6 +28,8 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# A node that brings its own npm (as some builds of nodejs do) needs no other.
+[ "$tests" -eq 0 ] || command -v npm >/dev/null || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds duvo and runs every test: the plain build, the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and bounded fuzzing runs of the
-# PCX and PNG readers. The real-window tests run under a private Xvfb display.
+# AddressSanitizer and UndefinedBehaviorSanitizer, bounded fuzzing runs of the
+# PCX and PNG readers, and the web build's page driven in headless Chromium. The
+# real-window tests run under a private Xvfb display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -48,6 +49,14 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs" | tee -a "$summaries"
 echo "== fuzzing the PCX and PNG readers"
 bash scripts/fuzz.sh
+echo "== the page in headless Chromium"
+# deps.sh installs emscripten and chromium; only a machine without them skips this.
+if command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/dev/null &&
+   { [ -n "${DUVO_CHROMIUM:-}" ] || command -v chromium >/dev/null; }; then
+  bash tests/web/run.sh build | tee -a "$summaries"
+else
+  echo "skipped: emcc, node, npm or chromium is missing"
+fi
 
 # One closing line for both runs: "N passed, N failed".
 awk '/tests failed out of/ { failed += $4; total += $NF }

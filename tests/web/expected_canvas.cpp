@@ -1,0 +1,91 @@
+// What the desktop build paints for a given input: runs brushes on the scripted
+// device over a fresh canvas (colour 28, painting colour 1, as after the title) and
+// writes the canvas page, 320 x 240 colour indices, to a file. The browser tests
+// compare the page's canvas with it.
+//
+//     web_expected_canvas OUT < script
+//
+// The script has one step a line: "freehand" or "disc R" starts that brush on the
+// mouse states that follow, each "mouse X Y BUTTONS POLLS".
+#include <cstdio>
+#include <cstring>
+
+#include "platform/kit.h"
+#include "platform/scripted.h"
+#include "shell/globals.h"
+#include "tools/tools.h"
+
+namespace {
+
+// Brushes run one after another, each on its own part of the script.
+constexpr int brush_capacity = 8;
+struct brush_run {
+  bool disc;
+  int radius;
+  int first_step, steps;
+};
+brush_run runs[brush_capacity];
+struct step {
+  int x, y, buttons, polls;
+};
+constexpr int step_capacity = 4096;
+step steps[step_capacity];
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: web_expected_canvas OUT < script\n", stderr);
+    return 2;
+  }
+  int run_count = 0, step_count = 0;
+  char line[128];
+  while (std::fgets(line, sizeof line, stdin) != nullptr) {
+    step s{};
+    int radius = 0;
+    if (std::strncmp(line, "freehand", 8) == 0 ||
+        std::sscanf(line, "disc %d", &radius) == 1) {
+      if (run_count == brush_capacity) return 2;
+      runs[run_count++] = {line[0] == 'd', radius, step_count, 0};
+    } else if (std::sscanf(line, "mouse %d %d %d %d", &s.x, &s.y, &s.buttons,
+                           &s.polls) == 4) {
+      if (run_count == 0 || step_count == step_capacity) return 2;
+      steps[step_count++] = s;
+      ++runs[run_count - 1].steps;
+    } else if (line[0] != '\n') {
+      std::fprintf(stderr, "web_expected_canvas: cannot read the line: %s", line);
+      return 2;
+    }
+  }
+
+  using namespace duvo;
+  script::reset();
+  set_video_mode(graphics_mode);
+  set_page(0);
+  set_color(28);
+  fill_rect(0, 319, 0, 239);
+  current_color = 1;
+  set_color(1);
+  mouse_init();
+  mouse_visible(1);
+  for (int r = 0; r < run_count; ++r) {
+    // Each brush ends on the right button, as the page's strokes do.
+    for (int i = 0; i < runs[r].steps; ++i) {
+      const step& s = steps[runs[r].first_step + i];
+      script::mouse(static_cast<std::int16_t>(s.x), static_cast<std::int16_t>(s.y),
+                    static_cast<std::int16_t>(s.buttons), s.polls);
+    }
+    script::mouse(0, 0, 2, 1);
+    if (runs[r].disc) {
+      brush_radius = static_cast<std::int16_t>(runs[r].radius);
+      disc_stamp();
+    } else {
+      freehand_line();
+    }
+  }
+
+  std::FILE* out = std::fopen(argv[1], "wb");
+  if (out == nullptr) return 1;
+  const bool ok = std::fwrite(page_pixels(0), 1, page_size, out) == page_size;
+  return std::fclose(out) == 0 && ok ? 0 : 1;
+}

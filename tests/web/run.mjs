@@ -1,0 +1,619 @@
+// duvo's page in headless Chromium: real mouse and keyboard events on the canvas,
+// checked against the colour indices the page shows (window.duvo.pixels()).
+//
+//     node run.mjs --site DIR --expected EXE --artefacts DIR
+//
+// --expected is the desktop build's web_expected_canvas, which paints the same input
+// on the scripted device. Chromium comes from DUVO_CHROMIUM or `chromium` on PATH.
+// Ends on one line in the form of CTest's summary.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+import { decodePcx } from './pcx.mjs';
+
+const W = 320, H = 240;
+const STRIP_TOP = 201, STRIP_BOTTOM = 211;
+const CANVAS_COLOR = 28;
+// Sheet rows of each menu's hit map and strip picture, by menu id.
+const HITMAP_TOP = { 1: 17, 2: 30, 3: 43, 4: 58, 5: 71, 6: 87 };
+const MAIN = 2, FILE_MENU = 5;
+const NEXT = 113, PREVIOUS = 89, RIGHT = 999;
+// The main menu's UNDO and REDO, shown dimmed or not as the history allows.
+const UNDO = 52, REDO = 53;
+const RING_NEXT = { 4: 6, 6: 3, 3: 1, 1: 4 };
+const RING_PREVIOUS = { 6: 4, 3: 6, 1: 3, 4: 1 };
+// The menu's waits: 4 ticks before it reads the mouse, 6 after a click.
+const MENU_WAIT = 4 / 18.2 + 0.1, CLICK_WAIT = 6 / 18.2;
+const SETTLE = 8000;
+
+function args() {
+  const out = {};
+  const argv = process.argv.slice(2);
+  for (let i = 0; i < argv.length; i += 2) out[argv[i].replace(/^--/, '')] = argv[i + 1];
+  for (const need of ['site', 'expected', 'artefacts']) {
+    if (!out[need]) throw new Error(`run.mjs needs --${need}`);
+  }
+  return out;
+}
+
+class Failure extends Error {}
+function check(condition, message) {
+  if (!condition) throw new Failure(message);
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// --- The static server ----------------------------------------------------------------
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+                '.wasm': 'application/wasm', '.png': 'image/png' };
+function serve(site) {
+  const dir = path.resolve(site);
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(dir, name === '/' ? 'index.html' : path.normalize(name));
+    if (!file.startsWith(dir + path.sep) || !fs.statSync(file, { throwIfNoEntry: false })?.isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    res.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// --- The menu sheet, read here from the picture file ---------------------------------
+class Sheet {
+  constructor(site) {
+    const sheet = decodePcx(fs.readFileSync(path.join(site, 'duvo01.chk')));
+    check(sheet.width === W && sheet.height === H, 'the menu sheet is not 320 x 240');
+    this.pixels = sheet.pixels;
+    this.palette = sheet.palette;
+    this.title = decodePcx(fs.readFileSync(path.join(site, 'duvo02.chk'))).pixels;
+  }
+  at(x, y) { return this.pixels[y * W + x]; }
+  // The strip picture rows of a menu, 11 x 320 indices, 0 see-through.
+  strip(menu) {
+    const top = HITMAP_TOP[menu] + 139;
+    return this.pixels.subarray(top * W, (top + 11) * W);
+  }
+  // Each button code of a menu's hit map and a page pixel deep inside it.
+  buttons(menu) {
+    const top = HITMAP_TOP[menu];
+    const code = (k, x) => this.at(x, top + k);
+    const best = new Map();
+    for (let k = 0; k < 11; ++k) {
+      for (let x = 0; x < W; ++x) {
+        const c = code(k, x);
+        if (c === 0) continue;
+        let depth = 0;
+        while (depth < 5) {
+          const d = depth + 1;
+          let all = true;
+          for (let kk = k - d; kk <= k + d && all; ++kk) {
+            for (let xx = x - d; xx <= x + d && all; ++xx) {
+              all = kk >= 0 && kk < 11 && xx >= 0 && xx < W && code(kk, xx) === c;
+            }
+          }
+          if (!all) break;
+          depth = d;
+        }
+        if (!best.has(c) || depth > best.get(c)[0]) best.set(c, [depth, x, STRIP_TOP + k]);
+      }
+    }
+    return new Map([...best].map(([c, [, x, y]]) => [c, [x, y]]));
+  }
+}
+
+// --- One page of duvo and what it should show ----------------------------------------
+class Session {
+  constructor(page, sheet, artefacts) {
+    this.page = page;
+    this.sheet = sheet;
+    this.artefacts = artefacts;
+    this.canvas = new Uint8Array(W * H).fill(CANVAS_COLOR);
+    this.menu = null;
+    this.ready = 0;
+    this.shots = 0;
+  }
+
+  async pixels() {
+    const b64 = await this.page.evaluate(() => {
+      const p = window.duvo.pixels();
+      if (!p) return null;
+      let s = '';
+      for (let i = 0; i < p.length; i += 8192) s += String.fromCharCode.apply(null, p.subarray(i, i + 8192));
+      return btoa(s);
+    });
+    return b64 === null ? null : new Uint8Array(Buffer.from(b64, 'base64'));
+  }
+
+  async shot(label) {
+    this.shots += 1;
+    await this.page.screenshot({
+      path: path.join(this.artefacts, `${String(this.shots).padStart(2, '0')}-${label}.png`) });
+  }
+
+  // Waits until the page shows what predicate accepts; the last pixels on success.
+  async waitFor(predicate, what, timeout = SETTLE) {
+    const end = Date.now() + timeout;
+    let last = null, why = 'nothing shown';
+    for (;;) {
+      last = await this.pixels();
+      if (last !== null) {
+        const verdict = predicate(last);
+        if (verdict === true) return last;
+        why = verdict || why;
+      }
+      if (Date.now() > end) {
+        await this.shot('unexpected');
+        throw new Failure(`${what}: ${why}`);
+      }
+      await sleep(40);
+    }
+  }
+
+  // Expected indices (-1: anything) against the page.
+  async waitScreen(expected, what) {
+    return this.waitFor((p) => {
+      const bad = [];
+      for (let i = 0; i < W * H && bad.length < 3; ++i) {
+        if (expected[i] >= 0 && p[i] !== expected[i]) bad.push([i % W, Math.floor(i / W), p[i], expected[i]]);
+      }
+      return bad.length === 0 || `differs at (x, y, seen, wanted) ${JSON.stringify(bad)}`;
+    }, what);
+  }
+
+  expected(menu, canvas = true) {
+    const screen = canvas ? Int16Array.from(this.canvas) : new Int16Array(W * H).fill(-1);
+    if (menu !== null) {
+      const strip = this.sheet.strip(menu);
+      for (let i = 0; i < strip.length; ++i) if (strip[i]) screen[STRIP_TOP * W + i] = strip[i];
+      if (menu === MAIN) {
+        const top = HITMAP_TOP[MAIN];
+        for (let i = 0; i < strip.length; ++i) {
+          const code = this.sheet.pixels[top * W + i];
+          if (code === UNDO || code === REDO) screen[STRIP_TOP * W + i] = -1;
+        }
+      }
+    }
+    return screen;
+  }
+
+  async waitMenu(menu, what, canvas = true, fresh = true) {
+    await this.waitScreen(this.expected(menu, canvas), `${what}: menu ${menu}`);
+    if (fresh) this.ready = Date.now() + MENU_WAIT * 1000;
+    this.menu = menu;
+  }
+
+  // --- input, at the centre of page pixels ---------------------------------------------
+  async client(x, y) {
+    const box = await this.page.locator('#screen').boundingBox();
+    return [box.x + (x + 0.5) * box.width / W, box.y + (y + 0.5) * box.height / H];
+  }
+  async move(x, y) {
+    const [cx, cy] = await this.client(x, y);
+    await this.page.mouse.move(cx, cy);
+    this.pointer = [x, y];
+  }
+  async click(x, y, button = 'left') {
+    await this.move(x, y);
+    await this.page.mouse.down({ button });
+    await sleep(20);
+    await this.page.mouse.up({ button });
+  }
+  async drag(points, hold = 30) {
+    await this.move(...points[0]);
+    await this.page.mouse.down();
+    for (const p of points.slice(1)) {
+      await sleep(hold);
+      await this.move(...p);
+    }
+    await sleep(hold);
+    await this.page.mouse.up();
+  }
+
+  // Clicks a button of the open menu (RIGHT: the right button where the pointer is)
+  // and, when thenMenu is given, waits for that menu.
+  async press(code, thenMenu = null, fresh = true) {
+    await sleep(Math.max(0, this.ready - Date.now()));
+    this.ready = Date.now() + (CLICK_WAIT + MENU_WAIT + 0.2) * 1000;
+    if (code === RIGHT) {
+      const [x, y] = this.pointer || [160, 120];
+      await this.click(x, y, 'right');
+    } else {
+      const buttons = this.sheet.buttons(this.menu);
+      check(buttons.has(code), `menu ${this.menu} has no button ${code}`);
+      await this.click(...buttons.get(code));
+    }
+    if (thenMenu !== null) await this.waitMenu(thenMenu, `after button ${code} of menu ${this.menu}`, true, fresh);
+  }
+
+  async titleAndKey() {
+    await this.waitScreen(Int16Array.from(this.sheet.title), 'the title');
+    await sleep(1200);
+    await this.page.focus('#screen');
+    await this.page.keyboard.press('Space');
+    this.canvas.fill(CANVAS_COLOR);
+    await this.waitMenu(MAIN, 'after the key at the title');
+  }
+
+  // The whole canvas, strip area too: in a tool no strip is shown. From a tool menu,
+  // the freehand line of menu 6 is entered and left without a stroke.
+  async wholeCanvas() {
+    const back = this.menu;
+    while (this.menu !== 6) await this.press(NEXT, RING_NEXT[this.menu], true);
+    await this.press(39);
+    const canvas = await this.waitFor((p) => {
+      for (let x = 0; x < W; ++x) if (p[STRIP_TOP * W + x] !== this.canvas[STRIP_TOP * W + x]) return 'a strip is still shown';
+      return true;
+    }, 'the canvas without a strip');
+    await this.press(RIGHT, 6);
+    while (this.menu !== back) await this.press(NEXT, RING_NEXT[this.menu], true);
+    return canvas;
+  }
+
+  async promptShown(what) {
+    return this.waitFor((p) => (p[6 * W + 10] === 29 && p[12 * W + 52] === 254 && p[27 * W + 300] === 29) ||
+      'no prompt', what);
+  }
+}
+
+// --- The cases ----------------------------------------------------------------------------
+
+async function titleCase(s) {
+  check(await s.page.title() === 'duvo', 'the tab is not called duvo');
+  await s.waitScreen(Int16Array.from(s.sheet.title), 'the title');
+  const palette = await s.page.evaluate(() => Array.from(window.duvo.palette()));
+  check(palette.every((c, i) => c === s.sheet.palette[i]), 'the palette in force is not the sheet\'s');
+  await sleep(1200);
+  // Keys reach the program only while the canvas has focus.
+  await s.page.focus('#full');
+  await s.page.keyboard.press('a');
+  await sleep(500);
+  await s.waitScreen(Int16Array.from(s.sheet.title), 'the title after a key typed elsewhere');
+  await s.page.focus('#screen');
+  await s.page.keyboard.press('Space');
+  await s.waitMenu(MAIN, 'after the key at the title');
+  await s.shot('main-menu');
+}
+
+async function menusCase(s) {
+  await s.press(RIGHT, MAIN, false);
+  await s.press(47, 4);
+  for (const [name, ring, code] of [['next', RING_NEXT, NEXT], ['previous', RING_PREVIOUS, PREVIOUS]]) {
+    const start = s.menu;
+    for (let i = 0; i < 4; ++i) await s.press(code, ring[s.menu]);
+    check(s.menu === start, `${name} four times did not come back`);
+  }
+  await s.press(RIGHT, MAIN);
+  await s.press(39, FILE_MENU);
+  await s.shot('file-menu');
+  await s.press(RIGHT, MAIN);
+}
+
+// The same input as the desktop build is given in expectedCanvas: each point held for
+// several polls, so every one is polled.
+const FREEHAND = [[40, 40], [90, 52], [130, 30], [131, 75], [60, 90], [62, 91]];
+const DISC = [220, 110];
+
+async function exactPixelsCase(s, expectedExe) {
+  // The desktop's canvas after the freehand line alone, and after the disc too.
+  const freehand = ['freehand', ...FREEHAND.map(([x, y]) => `mouse ${x} ${y} 1 4`),
+                    `mouse ${FREEHAND.at(-1)[0]} ${FREEHAND.at(-1)[1]} 0 2`];
+  const disc = ['disc 15', `mouse ${DISC[0]} ${DISC[1]} 1 4`, `mouse ${DISC[0]} ${DISC[1]} 0 2`];
+  const desktop = (lines, name) => {
+    const out = path.join(s.artefacts, name);
+    execFileSync(expectedExe, [out], { input: lines.join('\n') + '\n' });
+    const canvas = new Uint8Array(fs.readFileSync(out));
+    check(canvas.length === W * H, 'the desktop helper wrote no canvas');
+    return canvas;
+  };
+  const afterLine = desktop(freehand, 'expected-line.bin');
+  const afterDisc = desktop([...freehand, ...disc], 'expected-line-and-disc.bin');
+  check(afterLine.some((v) => v !== CANVAS_COLOR), 'the desktop painted no line');
+
+  // Back in the menu, the strip hides part of the canvas; the rest must match.
+  await s.press(47, 4);
+  await s.press(NEXT, 6);
+  await s.press(39);
+  await sleep(500);
+  await s.drag(FREEHAND, 110);
+  await sleep(100);
+  s.canvas.set(afterLine);
+  await s.press(RIGHT, 6, true);
+  await s.press(NEXT, 3);
+  await s.press(39);
+  await sleep(500);
+  await s.drag([DISC], 110);
+  await sleep(100);
+  s.canvas.set(afterDisc);
+  await s.press(RIGHT, 3);
+  const line = await s.wholeCanvas();
+  const bad = [];
+  for (let i = 0; i < W * H && bad.length < 3; ++i) {
+    if (line[i] !== afterDisc[i]) bad.push([i % W, Math.floor(i / W), line[i], afterDisc[i]]);
+  }
+  check(bad.length === 0, `the whole canvas differs from the desktop's at (x, y, seen, wanted) ${JSON.stringify(bad)}`);
+  await s.shot('exact-pixels');
+  await s.press(RIGHT, MAIN);
+}
+
+function pickerView(s, swatch) {
+  const view = Int16Array.from(s.canvas);
+  for (let y = 1; y < 37; ++y) for (let x = 3; x < 316; ++x) view[y * W + x] = s.sheet.at(x + 4, y + 104);
+  for (let y = 7; y < 15; ++y) for (let x = 156; x < 308; ++x) view[y * W + x] = swatch;
+  return view;
+}
+
+async function pickerCase(s) {
+  await s.press(79);
+  await s.waitScreen(pickerView(s, 1), 'picker with swatch colour 1');
+  await s.click(150, 120);
+  await s.waitScreen(pickerView(s, CANVAS_COLOR), 'colour taken from the picture');
+  let choice = null;
+  for (let y = 3; y < 35 && !choice; ++y) {
+    for (let x = 5; x < 314 && !choice; ++x) {
+      if (x >= 150 && y >= 5 && y <= 16) continue;
+      const c = s.sheet.at(x + 4, y + 104);
+      if ([0, 1, CANVAS_COLOR, 254].includes(c)) continue;
+      let patch = true;
+      for (let yy = y - 2; yy <= y + 2; ++yy) for (let xx = x - 2; xx <= x + 2; ++xx) patch &&= s.sheet.at(xx + 4, yy + 104) === c;
+      if (patch) choice = [x, y, c];
+    }
+  }
+  check(choice, 'the palette panel offers no colour to pick');
+  await s.click(choice[0], choice[1]);
+  await s.waitScreen(pickerView(s, choice[2]), `colour ${choice[2]} taken from the panel`);
+  await s.shot('picked');
+  await s.press(RIGHT, MAIN);
+  return choice[2];
+}
+
+function toolTable(cc) {
+  const ramp = Array.from({ length: 13 }, (_, i) => 16 + i);
+  return [
+    [4, 39, [cc]], [4, 47, [cc]], [4, 79, [cc]],
+    [6, 39, [cc]], [6, 47, [cc]], [6, 79, null], [6, 158, [cc]], [6, 33, [cc, ...ramp]],
+    [3, 39, [cc]], [3, 47, null], [3, 79, null], [3, 158, [254]], [3, 33, ramp], [3, 176, null],
+    [1, 39, [cc]], [1, 47, null], [1, 79, null], [1, 158, [92, 31, 68]], [1, 33, null],
+  ];
+}
+
+async function everyToolCase(s, cc) {
+  await s.press(47, 4);
+  const table = toolTable(cc);
+  for (let n = 0; n < table.length; ++n) {
+    const [menu, code, colours] = table[n];
+    while (s.menu !== menu) await s.press(NEXT, RING_NEXT[s.menu], true);
+    // Each stroke on a part of the canvas of its own, clear of the strip area.
+    const cx = 32 + 64 * (n % 5), cy = 18 + 37 * Math.floor(n / 5);
+    const before = await s.pixels();
+    await s.press(code);
+    await sleep(500);
+    const stroke = Array.from({ length: 9 }, (_, i) => [cx - 20 + 5 * i, cy]);
+    await s.drag(stroke);
+    await sleep(100);
+    await s.press(RIGHT);
+    // The menu is back over a canvas that is still to be judged.
+    await s.waitMenu(menu, `after the stroke with button ${code} of menu ${menu}`, false);
+    const after = await s.pixels();
+    const what = `button ${code} of menu ${menu}`;
+    const changed = [];
+    for (let i = 0; i < STRIP_TOP * W; ++i) if (before[i] !== after[i]) changed.push(i);
+    check(changed.length > 0, `${what}: the stroke painted nothing`);
+    const far = changed.filter((i) => Math.abs(i % W - cx) > 80 || Math.abs(Math.floor(i / W) - cy) > 70);
+    check(far.length === 0, `${what}: painted far from the stroke`);
+    if (colours) {
+      const wrong = changed.filter((i) => !colours.includes(after[i]));
+      check(wrong.length === 0, `${what}: painted colours other than ${colours}: ${wrong.slice(0, 3).map((i) => after[i])}`);
+    }
+    s.canvas.set(after.subarray(0, STRIP_TOP * W));
+  }
+  await s.shot('every-tool');
+  await s.press(RIGHT, MAIN);
+}
+
+async function saveName(s, name) {
+  await s.press(39, FILE_MENU);
+  await s.press(47);
+  await s.promptShown('the save prompt');
+  const download = s.page.waitForEvent('download', { timeout: SETTLE });
+  await s.page.keyboard.type(name);
+  await s.page.keyboard.press('Enter');
+  await s.waitMenu(FILE_MENU, 'after the save');
+  return download;
+}
+
+async function saveReloadLoadCase(s) {
+  await s.press(47, 4);
+  const canvas = await s.wholeCanvas();
+  s.canvas.set(canvas);
+  await s.press(RIGHT, MAIN);
+  const download = await (await saveName(s, 'web.pcx'));
+  check(download.suggestedFilename() === 'web.pcx', `the download is called ${download.suggestedFilename()}`);
+  const file = decodePcx(new Uint8Array(fs.readFileSync(await download.path())));
+  check(file.header.version === 5 && file.width === W && file.height === H, 'the download is not a 320 x 240 PCX of version 5');
+  check(file.pixels.every((v, i) => v === canvas[i]), 'the downloaded picture differs from the canvas');
+  check(file.palette && file.palette.every((c, i) => c === s.sheet.palette[i]), 'the downloaded palette is not the one in force');
+  const listed = await s.page.locator('#saved a').allTextContents();
+  check(listed.includes('web.pcx'), `the bar lists ${JSON.stringify(listed)}, not web.pcx`);
+
+  // A fresh run in the same browser: the picture is still there to load.
+  await s.page.reload();
+  s.canvas.fill(CANVAS_COLOR);
+  await s.titleAndKey();
+  await s.press(39, FILE_MENU);
+  await s.press(39);
+  await s.promptShown('the load prompt');
+  await s.page.keyboard.type('web.pcx');
+  await s.page.keyboard.press('Enter');
+  s.canvas.set(file.pixels);
+  await s.waitMenu(FILE_MENU, 'after loading web.pcx in the reloaded page');
+  await s.press(RIGHT, MAIN);
+  await s.press(47, 4);
+  const loaded = await s.wholeCanvas();
+  check(loaded.every((v, i) => v === file.pixels[i]), 'the loaded canvas differs from the saved one');
+  await s.press(RIGHT, MAIN);
+}
+
+async function promptKeysCase(s) {
+  // Backspace takes back a letter, an arrow key types nothing, Enter saves.
+  await s.press(39, FILE_MENU);
+  await s.press(47);
+  await s.promptShown('the save prompt');
+  const download = s.page.waitForEvent('download', { timeout: SETTLE });
+  await s.page.keyboard.type('abcd');
+  await s.page.keyboard.press('Backspace');
+  await s.page.keyboard.press('ArrowLeft');
+  await s.page.keyboard.type('x.pcx');
+  await s.page.keyboard.press('Enter');
+  await s.waitMenu(FILE_MENU, 'after the save');
+  const name = (await download).suggestedFilename();
+  check(name === 'abcx.pcx', `Backspace and an arrow gave the name ${name}, not abcx.pcx`);
+  // Escape cancels: nothing is saved.
+  await s.press(47);
+  await s.promptShown('the save prompt');
+  await s.page.keyboard.type('zz');
+  await s.page.keyboard.press('Escape');
+  await s.waitMenu(FILE_MENU, 'after Escape');
+  const kept = await s.page.evaluate(() => window.duvo.pictures());
+  check(!kept.some((n) => n.includes('zz')), `Escape saved a file: ${kept}`);
+  await s.press(RIGHT, MAIN);
+}
+
+// A 320 x 240 PCX of the tests' own making: every pixel a run of one, then the
+// palette (8-bit components).
+function encodePcx(pixels, palette) {
+  const header = new Uint8Array(128);
+  const word = (at, v) => { header[at] = v & 255; header[at + 1] = v >> 8; };
+  header.set([10, 5, 1, 8]);
+  word(8, W - 1);
+  word(10, H - 1);
+  header[65] = 1;
+  word(66, W);
+  word(68, 1);
+  const body = new Uint8Array(2 * W * H);
+  pixels.forEach((v, i) => body.set([0xc1, v], 2 * i));
+  return Buffer.concat([header, body, Buffer.from([12]), Buffer.from(palette.map((c) => c << 2))]);
+}
+
+async function openPictureCase(s, artefacts) {
+  // A picture chosen with "Open picture…" is copied into the browser's storage,
+  // under a name of its own when another picture already has its name, and is
+  // then on the canvas as a load would put it there.
+  const picture = Uint8Array.from({ length: W * H }, (_, i) => 16 + ((i % W >> 4) + (Math.floor(i / W) >> 4)) % 13);
+  const chosen = path.join(artefacts, 'web.pcx');
+  fs.writeFileSync(chosen, encodePcx(picture, s.sheet.palette));
+  const chooser = s.page.waitForEvent('filechooser');
+  await s.page.click('#open');
+  await (await chooser).setFiles(chosen);
+  await s.page.waitForFunction(() => window.duvo.pictures().includes('web-2.pcx'), null, { timeout: SETTLE });
+  const kept = await s.page.evaluate(() => window.duvo.pictures());
+  check(kept.includes('web.pcx') && kept.includes('web-2.pcx'), `storage holds ${kept}`);
+  s.canvas.set(picture);
+  await s.waitMenu(MAIN, 'the chosen picture under the menu that was open');
+  await s.page.focus('#screen');
+  await s.press(47, 4);
+  const canvas = await s.wholeCanvas();
+  check(canvas.every((v, i) => v === picture[i]), 'the canvas is not the chosen picture');
+  await s.shot('opened');
+
+  // A picture dropped onto the canvas while a tool menu waits.
+  const dropped = picture.map((v) => 16 + (v - 16 + 5) % 13);
+  const bytes = encodePcx(dropped, s.sheet.palette).toString('base64');
+  const transfer = await s.page.evaluateHandle((b64) => {
+    const t = new DataTransfer();
+    t.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], 'dropped.pcx'));
+    return t;
+  }, bytes);
+  await s.page.dispatchEvent('#screen', 'drop', { dataTransfer: transfer });
+  s.canvas.set(dropped);
+  await s.waitMenu(s.menu, 'the dropped picture under the same menu');
+  check((await s.page.evaluate(() => window.duvo.pictures())).includes('dropped.pcx'), 'the dropped picture is not kept');
+  await s.press(RIGHT, MAIN);
+}
+
+async function quitCase(s) {
+  await s.press(39, FILE_MENU);
+  await s.press(42);
+  await s.page.waitForSelector('#ended:not([hidden])', { timeout: SETTLE });
+  check(await s.page.evaluate(() => window.duvo.ended()), 'the page does not know the run ended');
+  await s.shot('ended');
+  await s.page.click('#again');
+  await s.waitScreen(Int16Array.from(s.sheet.title), 'the title after starting again');
+}
+
+// --- The run ---------------------------------------------------------------------------------
+
+async function main() {
+  const a = args();
+  fs.mkdirSync(a.artefacts, { recursive: true });
+  const server = await serve(a.site);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const executable = process.env.DUVO_CHROMIUM ||
+    execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
+  const flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                 '--disable-component-update', '--disable-sync'];
+  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
+  const browser = await chromium.launch({ executablePath: executable, args: flags });
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, acceptDownloads: true });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  // DUVO_WEB_TRACE=1 shows what the page writes to its console.
+  if (process.env.DUVO_WEB_TRACE) {
+    page.on('console', (m) => console.error(`page: ${m.text()}`));
+    page.on('pageerror', (e) => console.error(`page error: ${e.stack}`));
+  }
+  const sheet = new Sheet(a.site);
+  const s = new Session(page, sheet, a.artefacts);
+
+  let cc = 1;
+  const cases = [
+    ['title and its key', () => titleCase(s)],
+    ['every menu and the ring', () => menusCase(s)],
+    ['freehand line and disc stamp: the desktop\'s pixels', () => exactPixelsCase(s, a.expected)],
+    ['colour picker', async () => { cc = await pickerCase(s); }],
+    ['a stroke with each of the 19 tool buttons', () => everyToolCase(s, cc)],
+    ['save, reload, load: the same canvas, downloaded whole', () => saveReloadLoadCase(s)],
+    ['Escape, Backspace and an arrow in the prompt', () => promptKeysCase(s)],
+    ['Open picture… copies into storage and loads', () => openPictureCase(s, a.artefacts)],
+    ['quit shows the end of the run', () => quitCase(s)],
+  ];
+  let failed = 0;
+  await page.goto(url);
+  for (const [name, run] of cases) {
+    const started = Date.now();
+    try {
+      await run();
+      check(errors.length === 0, `page errors: ${errors.join('; ')}`);
+      console.log(`ok     ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      failed += 1;
+      console.log(`FAILED ${name}: ${e instanceof Failure ? e.message : e.stack}`);
+      errors.length = 0;
+      // The next case starts from a fresh run at the main menu.
+      try {
+        await page.reload();
+        s.canvas.fill(CANVAS_COLOR);
+        await s.titleAndKey();
+      } catch (again) {
+        console.log(`       (no fresh start: ${again.message})`);
+      }
+    }
+  }
+  await browser.close();
+  server.close();
+  const total = cases.length;
+  console.log(`${Math.round(100 * (total - failed) / total)}% tests passed, ${failed} tests failed out of ${total}`);
+  process.exitCode = failed === 0 ? 0 : 1;
+}
+
+main().catch((e) => {
+  console.log(`web tests could not run: ${e.stack}`);
+  console.log('0% tests passed, 1 tests failed out of 1');
+  // The browser and the server may still be up: nothing else is left to do.
+  process.exit(1);
+});

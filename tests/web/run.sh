@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The browser tests: builds the page (scripts/web.sh --build-only), installs
+# playwright-core from the lock file, and drives the page in headless Chromium (the
+# system's; DUVO_CHROMIUM names another). Needs the desktop build's helper:
+#
+#     bash tests/web/run.sh [DESKTOP_BUILD_DIR]      (build by default)
+#
+# Ends on one line in the form of CTest's summary; screenshots go to
+# build-web/test-artefacts/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+desktop="${1:-build}"
+helper="$desktop/tests/web/web_expected_canvas"
+if [ ! -x "$helper" ]; then
+  echo "web tests: $helper is missing; build $desktop first" >&2
+  echo "0% tests passed, 1 tests failed out of 1"
+  exit 1
+fi
+bash scripts/web.sh --build-only >/dev/null
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+rm -rf build-web/test-artefacts
+exec node tests/web/run.mjs --site build-web/site --expected "$helper" \
+  --artefacts build-web/test-artefacts
