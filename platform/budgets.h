@@ -23,6 +23,10 @@ constexpr std::uint32_t png_chunks_kept = 256;
 // Distinct colours remembered by the nearest-colour search (a power of two).
 constexpr std::uint32_t colour_cache_slots = 1u << 17;
 
+// Canvases kept at the way out: the newest kept_canvas_limit stay in the state
+// directory, older ones are removed; finding them holds that many names' orders.
+constexpr int kept_canvas_limit = 20;
+
 // Picture files are read and written through buffers of this many bytes.
 constexpr std::size_t file_read_buffer_bytes = 16 * 1024;
 constexpr std::size_t file_write_buffer_bytes = 16 * 1024;

@@ -51,8 +51,7 @@ void erase_page();
 void set_color(std::int16_t c);
 // Graphics cursor := (x, y); draws nothing.
 void move_to(std::int16_t x, std::int16_t y);
-// Line from the graphics cursor to (x, y), both ends included, clipped; cursor := (x,
-// y).
+// Line from the graphics cursor to (x, y), both ends in, clipped; cursor := (x, y).
 void draw_to(std::int16_t x, std::int16_t y);
 // Pixel (x, y) := drawing colour when it lies on the page; else nothing.
 void plot_point(std::int16_t x, std::int16_t y);
@@ -147,8 +146,8 @@ void set_window_title(const char* title);
 bool take_dropped_file(char* path, std::size_t size);
 
 // --- Ending from outside -------------------------------------------------------
-// True once the window was closed or SIGINT or SIGTERM arrived; from then on the
-// mouse reports the right button, keys read Escape and waits return at once, so
+// True once the window was closed or SIGINT, SIGTERM or SIGHUP arrived; from then on
+// the mouse reports the right button, keys read Escape and waits return at once, so
 // every loop of the program unwinds to the menu tree, which then quits.
 bool quit_requested();
 

@@ -18,8 +18,8 @@ void present_if_needed();
 // arrives when input_wakes.
 void sleep_until(std::uint64_t until_us, bool input_wakes);
 
-// Catches SIGINT and SIGTERM, so they end the program through its own quit, and
-// ignores SIGXFSZ and SIGPIPE, so those writes fail as writes.
+// Catches SIGINT, SIGTERM and SIGHUP, so they end the program through its own quit,
+// and ignores SIGXFSZ and SIGPIPE, so those writes fail as writes.
 void catch_signals();
 
 // Each input file's state back to program start.

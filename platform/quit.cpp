@@ -1,6 +1,7 @@
-// Ending from outside: a closed window, SIGINT or SIGTERM. And two signals that must
-// not end the program: a write past the file-size limit or into a closed pipe fails
-// as a write (EFBIG, EPIPE), so a save reports it instead of losing the painting.
+// Ending from outside: a closed window, SIGINT, SIGTERM or SIGHUP (a closed terminal
+// or a logout). And two signals that must not end the program: a write past the
+// file-size limit or into a closed pipe fails as a write (EFBIG, EPIPE), so a save
+// reports it instead of losing the painting.
 #include <csignal>
 
 #include "platform/device.h"
@@ -45,6 +46,7 @@ namespace kit {
 void catch_signals() {
   catch_one(SIGINT);
   catch_one(SIGTERM);
+  catch_one(SIGHUP);
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
 }

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "files/open_picture.h"
 #include "platform/kit.h"
 #include "platform/random.h"
 #include "shell/globals.h"
+#include "shell/kept_canvas.h"
 #include "shell/menu_tree.h"
 #include "shell/picture_files.h"
 
@@ -24,7 +26,7 @@ int fail_with_picture(const char* path, const char* reason) {
 
 }  // namespace
 
-int run_program() {
+int run_program(const char* picture) {
   reset_globals();
 
   // 1..3: the generator, the mode to come back to, the 320 x 240 display.
@@ -69,6 +71,10 @@ int run_program() {
   current_color = 1;
   set_color(1);
 
+  // A picture named at start goes onto the blank canvas before the cursor shows;
+  // what stands there when the menus start is the saved state.
+  if (picture != nullptr) open_named_picture(picture);
+
   // 13: pages are not erased and the mouse is not released on this path.
   if (mouse_init() < 0) {
     set_video_mode(start_mode);
@@ -85,6 +91,8 @@ int run_program() {
 }
 
 void quit_program() {
+  // Before anything is erased; it never stops the rest of the way out.
+  keep_unsaved_canvas();
   mouse_release();
   erase_page();
   set_page(1);

@@ -10,6 +10,8 @@ CASE is one of:
            foreign picture and of the saved one, clear, quit
   close    the window closed from outside at the title, in a menu, in a tool and
            in the prompt: the program ends with status 0 each time
+  keep     a stroke, then the window closed: the canvas is kept in the state
+           directory, and duvo --recover shows it again
   png      a canvas saved as pic.png read by another program, and a photograph
            PNG loaded in the nearest colours
   install  installs (stripped) into a temporary prefix and starts the installed
@@ -156,7 +158,7 @@ def mismatches(page, expected, ignore=(), limit=5):
 class Run:
     """One program run on a private display, with the state its screen should show."""
 
-    def __init__(self, args, name, argv=None, cwd=None, data_dir=None):
+    def __init__(self, args, name, argv=None, cwd=None, data_dir=None, env=None):
         self.args = args
         self.name = name
         self.shots = 0
@@ -165,7 +167,7 @@ class Run:
         os.makedirs(self.cwd, exist_ok=True)
         try:
             self.sheet = Sheet(data_dir or os.path.join(args.source, "data"))
-            self.app = xsession.App(self.server, argv or [args.duvo], self.cwd)
+            self.app = xsession.App(self.server, argv or [args.duvo], self.cwd, env)
         except Exception:
             self.server.close()
             raise
@@ -675,6 +677,63 @@ def case_close(args):
     check(not failures, "; ".join(failures))
 
 
+# --- the kept canvas ----------------------------------------------------------------
+
+def kept_files(state_home):
+    folder = os.path.join(state_home, "duvo")
+    return sorted(os.path.join(folder, n) for n in os.listdir(folder)) \
+        if os.path.isdir(folder) else []
+
+
+def case_keep(args):
+    state_home = tempfile.mkdtemp(prefix="duvo-e2e-state-")
+    env = {"XDG_STATE_HOME": state_home}
+    try:
+        run = Run(args, "keep-close", env=env)
+        try:
+            run.title_and_key()
+            run.press(47, 4)
+            run.press(NEXT, 6)
+            run.press(39)  # the freehand line
+            time.sleep(0.5)
+            run.app.drag([(60 + 10 * i, 80 + 3 * i) for i in range(12)])
+            run.click(180, 120, button=3)
+            run.wait_menu(6, "after the stroke", canvas=False)
+            run.take_canvas(range(STRIP_TOP))
+            run.shot("painted")
+            run.app.request_close()
+            run.end("window closed with unsaved work")
+            kept = kept_files(state_home)
+            output = run.app.output()
+        finally:
+            run.close()
+        check(len(kept) == 1, f"kept {kept}, not one canvas")
+        check(output == f"duvo: unsaved canvas kept as {kept[0]}\n", f"printed {output!r}")
+        with open(kept[0], "rb") as f:
+            data = f.read()
+        pixels, _ = pcx.decode_rows(data[128:], PAGE_W, PAGE_H)
+        shown = [run.sheet.rgb[c] for c in pixels]
+        bad = [(i % PAGE_W, i // PAGE_W) for i in range(PAGE_W * PAGE_H)
+               if not close_to(shown[i], run.canvas[i])]
+        check(not bad, f"the kept canvas differs from the screen, e.g. at {bad[:3]}")
+        check(any(c != CANVAS_COLOR for c in pixels), "the kept canvas holds no stroke")
+
+        run = Run(args, "keep-recover", argv=[args.duvo, "--recover"], env=env)
+        try:
+            run.canvas = shown
+            run.title_and_key()  # waits for the main menu over the kept canvas
+            run.shot("recovered")
+            run.app.request_close()
+            run.end("recovered canvas closed unchanged")
+            output = run.app.output()
+        finally:
+            run.close()
+        check(output == "", f"an unchanged recovered canvas printed {output!r}")
+        check(kept_files(state_home) == kept, "an unchanged recovered canvas was kept again")
+    finally:
+        shutil.rmtree(state_home, ignore_errors=True)
+
+
 def case_png(args):
     run = Run(args, "png")
     try:
@@ -695,7 +754,7 @@ def case_install(args):
                        check=True, capture_output=True, text=True)
         for part in ("bin/duvo", "share/duvo/duvo01.chk", "share/duvo/duvo02.chk",
                      "share/applications/duvo.desktop",
-                     "share/icons/hicolor/64x64/apps/duvo.png"):
+                     "share/icons/hicolor/64x64/apps/duvo.png", "share/man/man1/duvo.1"):
             check(os.path.isfile(os.path.join(prefix, part)), f"install lacks {part}")
         sections = subprocess.run(["readelf", "-S", os.path.join(prefix, "bin/duvo")],
                                   check=True, capture_output=True, text=True).stdout
@@ -703,7 +762,7 @@ def case_install(args):
               "the installed program keeps debugging symbols")
         with open(os.path.join(prefix, "share/applications/duvo.desktop")) as f:
             entry = dict(line.strip().split("=", 1) for line in f if "=" in line)
-        check(entry.get("Exec") == "duvo" and entry.get("Icon") == "duvo"
+        check(entry.get("Exec") == "duvo %f" and entry.get("Icon") == "duvo"
               and entry.get("Type") == "Application", f"desktop entry: {entry}")
         check(entry.get("MimeType") == "image/x-pcx;image/vnd.zbrush.pcx;image/png;",
               f"desktop entry's types: {entry.get('MimeType')}")
@@ -731,7 +790,8 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--artefacts", required=True)
     parser.add_argument("--build")
-    parser.add_argument("case", choices=("session", "close", "png", "install", "undo"))
+    parser.add_argument("case", choices=("session", "close", "keep", "png", "install",
+                                         "undo"))
     args = parser.parse_args()
     for name in ("duvo", "source", "artefacts", "build"):
         if getattr(args, name):
@@ -741,7 +801,8 @@ def main():
         check(shutil.which(tool), f"{tool} is missing (scripts/deps.sh installs it)")
     os.makedirs(args.artefacts, exist_ok=True)
     try:
-        {"session": case_session, "close": case_close, "png": case_png,
+        {"session": case_session, "close": case_close, "keep": case_keep,
+         "png": case_png,
          "install": case_install, "undo": case_undo}[args.case](args)
     except Failure as e:
         print(f"FAIL ({args.case}): {e}\nscreenshots in {args.artefacts}")

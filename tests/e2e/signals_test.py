@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""SIGINT, SIGTERM and the window's close button end duvo through its quit sequence,
-with exit status 0 and nothing printed, from every state: the title, each menu, each
-kind of tool (one with the left button held down), the colour picker and both
-prompts. Each run has a private Xvfb; the state is seen on screen before the ending.
+"""SIGINT, SIGTERM, SIGHUP and the window's close button end duvo through its quit
+sequence, with exit status 0, from every state: the title, each menu, each kind of
+tool (one with the left button held down), the colour picker and both prompts.
+Nothing is printed, except where the held button painted: there the canvas is kept in
+the state directory and one line names the file. Each run has a private Xvfb; the
+state is seen on screen before the ending.
 
-    signals_test.py --duvo PATH --sheet PATH (sigint | sigterm | close)
+    signals_test.py --duvo PATH --sheet PATH (sigint | sigterm | sighup | close)
 """
 
 import argparse
@@ -25,6 +27,7 @@ MAIN, FILE, T1, T3, T4, T6 = 2, 5, 1, 3, 4, 6
 HITMAP_TOP = {1: 17, 2: 30, 3: 43, 4: 58, 5: 71, 6: 87}
 STRIP_TOP = {1: 156, 2: 169, 3: 182, 4: 197, 5: 210, 6: 226}
 NEXT = 113
+SIGNALS = {"sigint": signal.SIGINT, "sigterm": signal.SIGTERM, "sighup": signal.SIGHUP}
 UNDO, REDO = 52, 53
 # The sheet rows of the main strip's undo and redo buttons dimmed.
 DIMMED_TOP = 2
@@ -163,7 +166,7 @@ def run_one(args, sheet, name, state):
         if args.ending == "close":
             app.request_close()
         else:
-            os.kill(app.proc.pid, signal.SIGINT if args.ending == "sigint" else signal.SIGTERM)
+            os.kill(app.proc.pid, SIGNALS[args.ending])
         end = time.monotonic()
         try:
             status = app.wait_exit(timeout=5)
@@ -174,9 +177,27 @@ def run_one(args, sheet, name, state):
         output = open(os.path.join(cwd, "program-output.txt")).read()
         if status != 0:
             raise AssertionError(f"exit status {status}; output: {output!r}")
-        if output:
-            raise AssertionError(f"printed {output!r}")
+        kept = kept_files(server.state_home)
+        painted = state is not None and state[2]
+        if not painted:
+            if output or kept:
+                raise AssertionError(f"printed {output!r}, kept {kept}")
+            return took
+        if len(kept) != 1 or output != f"duvo: unsaved canvas kept as {kept[0]}\n":
+            raise AssertionError(f"printed {output!r}, kept {kept}")
+        with open(kept[0], "rb") as f:
+            data = f.read()
+        pixels, _ = pcx.decode_rows(data[128:], 320, 240)
+        if len(pixels) != 320 * 240 or all(c == 28 for c in pixels):
+            raise AssertionError("the kept canvas does not hold the spray")
         return took
+
+
+def kept_files(state_home):
+    folder = os.path.join(state_home, "duvo")
+    if not os.path.isdir(folder):
+        return []
+    return sorted(os.path.join(folder, n) for n in os.listdir(folder))
 
 
 def main():
@@ -184,7 +205,7 @@ def main():
     parser.add_argument("--duvo", required=True)
     parser.add_argument("--sheet", required=True)
     parser.add_argument("--jobs", type=int, default=4)
-    parser.add_argument("ending", choices=("sigint", "sigterm", "close"))
+    parser.add_argument("ending", choices=("sigint", "sigterm", "sighup", "close"))
     args = parser.parse_args()
     args.duvo = os.path.abspath(args.duvo)
     xsession.require_display()

@@ -3,7 +3,8 @@
 Small on purpose; the whole API:
 
     require_display()          exit with SKIP (77) when no DISPLAY is set
-    XServer(width, height)     a private Xvfb (context manager); .env for children
+    XServer(width, height)     a private Xvfb (context manager); .env for children,
+                               with XDG_STATE_HOME in a temporary .state_home
     App(server, argv, cwd)     starts a program on that server (context manager)
       .wait_window(name)       the window id, once a window of that name shows
       .scale, .origin          the page's whole-number scale and top-left, in
@@ -27,8 +28,10 @@ run side by side.
 
 import ctypes
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 from io import BytesIO
 
@@ -73,7 +76,9 @@ class XServer:
                     raise RuntimeError("Xvfb did not start")
                 number += chunk
         self.display = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.display)
+        # Whatever a program keeps at its way out stays out of the real home.
+        self.state_home = tempfile.mkdtemp(prefix="duvo-state-")
+        self.env = dict(os.environ, DISPLAY=self.display, XDG_STATE_HOME=self.state_home)
 
     def run(self, *argv, timeout=20):
         return subprocess.run(argv, env=self.env, capture_output=True, text=True,
@@ -82,6 +87,7 @@ class XServer:
     def close(self):
         self.proc.terminate()
         self.proc.wait(timeout=10)
+        shutil.rmtree(self.state_home, ignore_errors=True)
 
     def __enter__(self):
         return self

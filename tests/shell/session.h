@@ -88,7 +88,8 @@ inline void draw_fixture_sheet() {
 // A fresh working directory holding the fixture's two picture files (or the real
 // artwork), entered for the test's life and removed after it. A picture missing
 // there is looked for only in its subdirectory "elsewhere" (absent unless a test
-// makes it), never where duvo may be installed on the machine.
+// makes it), never where duvo may be installed on the machine. Canvases kept at a
+// way out go to its state/ directory, never into the real home.
 class picture_dir {
  public:
   explicit picture_dir(bool real_artwork = false) {
@@ -96,6 +97,9 @@ class picture_dir {
     path_ = mkdtemp(pattern);
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
+    if (const char* old_state = std::getenv("XDG_STATE_HOME")) old_state_ = old_state;
+    had_state_ = std::getenv("XDG_STATE_HOME") != nullptr;
+    setenv("XDG_STATE_HOME", (path_ / "state").c_str(), 1);
     elsewhere_ = (path_ / "elsewhere").string();
     set_picture_search_dir(elsewhere_.c_str());
     if (real_artwork) {
@@ -107,12 +111,20 @@ class picture_dir {
     }
   }
   ~picture_dir() {
+    if (had_state_) {
+      setenv("XDG_STATE_HOME", old_state_.c_str(), 1);
+    } else {
+      unsetenv("XDG_STATE_HOME");
+    }
     set_picture_search_dir(nullptr);
     std::filesystem::current_path(old_);
     std::filesystem::remove_all(path_);
   }
   picture_dir(const picture_dir&) = delete;
   picture_dir& operator=(const picture_dir&) = delete;
+
+  // Where this run's kept canvases go: $XDG_STATE_HOME/duvo.
+  std::filesystem::path kept_dir() const { return path_ / "state" / "duvo"; }
 
   static bool real_artwork_present() {
     return std::filesystem::exists(DUVO_SOURCE_DIR "/data/duvo01.chk") &&
@@ -137,6 +149,8 @@ class picture_dir {
   }
 
   std::filesystem::path path_, old_;
+  std::string old_state_;
+  bool had_state_ = false;
   std::string elsewhere_;
 };
 

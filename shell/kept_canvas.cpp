@@ -1,0 +1,196 @@
+// Keeping the canvas at the way out, and finding the newest one kept.
+#include "shell/kept_canvas.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/kit.h"
+#include "shell/menu_strip.h"
+#include "shell/saved_state.h"
+
+namespace duvo {
+namespace {
+
+constexpr char name_prefix[] = "unsaved-";
+constexpr char name_extension[] = ".pcx";
+// Names taken in one second before giving up: -2 up to -999.
+constexpr int suffix_limit = 999;
+
+// Reads exactly count decimal digits from *text into *value.
+bool read_digits(const char*& text, int count, std::uint64_t& value) {
+  for (int i = 0; i < count; ++i, ++text) {
+    if (*text < '0' || *text > '9') return false;
+    value = value * 10 + static_cast<std::uint64_t>(*text - '0');
+  }
+  return true;
+}
+
+// The newest kept canvases, newest first, found by one pass over the directory.
+struct kept_scan {
+  std::array<std::uint64_t, kept_canvas_limit> newest{};
+  int found = 0;      // in newest, at most the limit
+  long matching = 0;  // every kept canvas in the directory
+  char newest_name[256] = {};
+};
+
+void note_kept(kept_scan& scan, std::uint64_t order, const char* name) {
+  ++scan.matching;
+  int at = scan.found;
+  while (at > 0 && scan.newest[at - 1] < order) --at;
+  if (at >= kept_canvas_limit) return;
+  const int last = scan.found < kept_canvas_limit ? scan.found : kept_canvas_limit - 1;
+  for (int i = last; i > at; --i) scan.newest[i] = scan.newest[i - 1];
+  scan.newest[at] = order;
+  if (scan.found < kept_canvas_limit) ++scan.found;
+  if (at == 0) std::snprintf(scan.newest_name, sizeof scan.newest_name, "%s", name);
+}
+
+bool scan_kept(const char* dir, kept_scan& scan) {
+  DIR* listing = opendir(dir);
+  if (listing == nullptr) return false;
+  while (const dirent* entry = readdir(listing)) {
+    const std::uint64_t order = kept_canvas_order(entry->d_name);
+    if (order != 0) note_kept(scan, order, entry->d_name);
+  }
+  closedir(listing);
+  return true;
+}
+
+// Removes the kept canvases older than the newest kept_canvas_limit.
+void remove_oldest(const char* dir) {
+  static kept_scan scan;
+  scan = kept_scan{};
+  if (!scan_kept(dir, scan) || scan.matching <= kept_canvas_limit) return;
+  const std::uint64_t oldest_kept = scan.newest[kept_canvas_limit - 1];
+  DIR* listing = opendir(dir);
+  if (listing == nullptr) return;
+  static char path[state_path_size];
+  while (const dirent* entry = readdir(listing)) {
+    const std::uint64_t order = kept_canvas_order(entry->d_name);
+    if (order == 0 || order >= oldest_kept) continue;
+    if (std::snprintf(path, sizeof path, "%s/%s", dir, entry->d_name) <
+        static_cast<int>(sizeof path)) {
+      unlink(path);
+    }
+  }
+  closedir(listing);
+}
+
+// Gives the picture written at staged its name: the first one free in this second.
+// link() never replaces a file, so no kept canvas is ever written over; where the
+// file system has no links, the name is checked free first. 0, or an errno value.
+int publish(const char* dir, const char* staged, char (&path)[state_path_size]) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char stamp[32];
+  if (localtime_r(&now, &local) == nullptr ||
+      std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local) == 0) {
+    return EINVAL;
+  }
+  for (int n = 1; n <= suffix_limit; ++n) {
+    const int written = n == 1 ? std::snprintf(path, sizeof path, "%s/%s%s%s", dir,
+                                               name_prefix, stamp, name_extension)
+                               : std::snprintf(path, sizeof path, "%s/%s%s-%d%s", dir,
+                                               name_prefix, stamp, n, name_extension);
+    if (written < 0 || static_cast<std::size_t>(written) >= sizeof path) {
+      return ENAMETOOLONG;
+    }
+    if (link(staged, path) == 0) {
+      unlink(staged);
+      return 0;
+    }
+    if (errno == EEXIST) continue;
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
+    if (access(path, F_OK) == 0) continue;
+    return rename(staged, path) == 0 ? 0 : errno;
+  }
+  return EEXIST;
+}
+
+// The picture on the overlay page: the canvas page, with the rows under an open
+// strip (the quit button leaves the file menu's open) taken from where it saved them.
+void compose_canvas() {
+  copy_page(0, 2);
+  set_page(2);
+  if (strip_is_open()) {
+    move_to(0, 211);
+    put_block(strip_save.data(), strip_width, strip_height);
+  }
+}
+
+}  // namespace
+
+std::uint64_t kept_canvas_order(const char* name) {
+  if (std::strncmp(name, name_prefix, sizeof name_prefix - 1) != 0) return 0;
+  const char* text = name + sizeof name_prefix - 1;
+  std::uint64_t stamp = 0;
+  if (!read_digits(text, 8, stamp) || *text++ != '-' || !read_digits(text, 6, stamp)) {
+    return 0;
+  }
+  // No suffix is the first of its second; -2 .. -999 follow it, without leading 0s.
+  std::uint64_t suffix = 1;
+  if (*text == '-') {
+    ++text;
+    if (*text < '1' || *text > '9') return 0;
+    suffix = 0;
+    for (int digits = 0; digits < 3 && *text >= '0' && *text <= '9'; ++digits) {
+      suffix = suffix * 10 + static_cast<std::uint64_t>(*text++ - '0');
+    }
+    if (suffix < 2) return 0;
+  }
+  if (std::strcmp(text, name_extension) != 0) return 0;
+  return stamp * 1000 + suffix;
+}
+
+void keep_unsaved_canvas() {
+  if (!canvas_unsaved()) return;
+  static char dir[state_path_size];
+  if (!find_state_dir(dir)) {
+    std::fputs("duvo: unsaved canvas not kept: no home directory\n", stderr);
+    return;
+  }
+  // Written whole under a name of this run's own, which no kept canvas has, and
+  // only then named as one: an ending cut short leaves no broken kept canvas.
+  static char staged[state_path_size];
+  staged[0] = '\0';
+  int error = make_state_dir(dir);
+  if (error == 0 &&
+      std::snprintf(staged, sizeof staged, "%s/.unsaved-%ld.pcx", dir,
+                    static_cast<long>(getpid())) >= static_cast<int>(sizeof staged)) {
+    error = ENAMETOOLONG;
+    staged[0] = '\0';
+  }
+  if (error == 0) {
+    compose_canvas();
+    errno = 0;
+    if (make_pcx(0, 319, 0, 239, staged) != 0) error = errno != 0 ? errno : EIO;
+    set_page(0);
+  }
+  static char path[state_path_size];
+  if (error == 0) error = publish(dir, staged, path);
+  if (error != 0) {
+    if (staged[0] != '\0') unlink(staged);
+    std::fprintf(stderr, "duvo: unsaved canvas not kept: cannot write to %s: %s\n", dir,
+                 std::strerror(error));
+    return;
+  }
+  remove_oldest(dir);
+  std::fprintf(stderr, "duvo: unsaved canvas kept as %s\n", path);
+}
+
+bool find_newest_kept_canvas(char (&path)[state_path_size]) {
+  static char dir[state_path_size];
+  static kept_scan scan;
+  scan = kept_scan{};
+  if (!find_state_dir(dir) || !scan_kept(dir, scan) || scan.found == 0) return false;
+  const int written = std::snprintf(path, sizeof path, "%s/%s", dir, scan.newest_name);
+  return written > 0 && static_cast<std::size_t>(written) < sizeof path;
+}
+
+}  // namespace duvo
