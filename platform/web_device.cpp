@@ -13,6 +13,7 @@
 #include "platform/cursor_shape.h"
 #include "platform/device.h"
 #include "platform/kit.h"
+#include "platform/shown_page.h"
 #include "platform/web_keys.h"
 
 // --- The page's side ----------------------------------------------------------------
@@ -74,19 +75,13 @@ bool input_seen = false;
 
 // What the tab shows: the last page presented, its palette as colours, and the
 // frame composed from them (RGBA in memory order, as the canvas takes it).
-std::array<std::uint8_t, page_size> shown;
-std::array<std::uint8_t, 768> shown_palette;
+shown_page shown;
 std::array<std::uint32_t, 256> colors;  // RGBA bytes, read as little-endian words
 std::array<std::uint32_t, page_size> frame;
 
-struct page_rect {
-  int x0, y0, x1, y1;
-};
 bool cursor_drawn = false;
 int cursor_drawn_x = 0, cursor_drawn_y = 0;
 bool repaint_due = true;
-bool change_due = false;
-page_rect change = {0, 0, 0, 0};
 // The pointer moved with the cursor shown: the cursor follows it at most once a
 // poll period.
 bool cursor_pending = false;
@@ -119,7 +114,7 @@ void compose(page_rect r) {
   r.x1 = std::min(r.x1, screen_width - 1);
   r.y1 = std::min(r.y1, screen_height - 1);
   for (int y = r.y0; y <= r.y1; ++y) {
-    const std::uint8_t* row = shown.data() + y * screen_width;
+    const std::uint8_t* row = shown.pixels.data() + y * screen_width;
     std::uint32_t* out = frame.data() + y * screen_width;
     for (int x = r.x0; x <= r.x1; ++x) out[x] = colors[row[x]];
     const int c_row = y - cursor_drawn_y;
@@ -161,7 +156,7 @@ void render() {
   const bool cursor_changed =
       was_drawn != cursor_drawn ||
       (cursor_drawn && (old_x != cursor_drawn_x || old_y != cursor_drawn_y));
-  if (!repaint_due && !change_due && !cursor_changed) return;
+  if (!repaint_due && !shown.change_due && !cursor_changed) return;
   if (repaint_due) {
     const page_rect all = {0, 0, screen_width - 1, screen_height - 1};
     compose(all);
@@ -169,7 +164,7 @@ void render() {
   } else {
     std::array<page_rect, 3> rects;
     int n = 0;
-    if (change_due) rects[n++] = change;
+    if (shown.change_due) rects[n++] = shown.change;
     if (was_drawn && cursor_changed) rects[n++] = cursor_rect(old_x, old_y);
     if (cursor_drawn && cursor_changed) {
       rects[n++] = cursor_rect(cursor_drawn_x, cursor_drawn_y);
@@ -178,7 +173,7 @@ void render() {
     for (int i = 0; i < n; ++i) send(rects[i]);
   }
   repaint_due = false;
-  change_due = false;
+  shown.change_due = false;
 }
 
 std::uint64_t cursor_due_in_us() {
@@ -223,19 +218,17 @@ bool device_open() {
   // A tab has no umask of its own, and emscripten's 0777 would leave every saved
   // picture unreadable, to the program's LOAD and to the page's download alike.
   ::umask(022);
-  if (web_open(reinterpret_cast<const std::uint8_t*>(frame.data()), shown.data(),
-               shown_palette.data()) == 0) {
+  if (web_open(reinterpret_cast<const std::uint8_t*>(frame.data()), shown.pixels.data(),
+               shown.palette.data()) == 0) {
     return false;
   }
   open = true;
   cursor_on = false;
   input_seen = false;
   key_count = 0;
-  shown.fill(0);
-  shown_palette.fill(0);
+  clear_shown_page(shown);
   colors.fill(black);
   cursor_drawn = false;
-  change_due = false;
   repaint_due = true;
   read_pointer(false);
   render();
@@ -252,34 +245,15 @@ bool device_has_mouse() { return open; }
 
 void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
                     bool cursor_shown) {
-  if (std::memcmp(shown_palette.data(), palette, shown_palette.size()) != 0) {
-    std::memcpy(shown_palette.data(), palette, shown_palette.size());
+  if (take_shown_palette(shown, palette)) {
     for (int i = 0; i < 256; ++i) {
       colors[i] =
-          rgba((palette[3 * i] & 63u) * 255 / 63, (palette[3 * i + 1] & 63u) * 255 / 63,
-               (palette[3 * i + 2] & 63u) * 255 / 63);
+          rgba(component_8_bits(palette[3 * i]), component_8_bits(palette[3 * i + 1]),
+               component_8_bits(palette[3 * i + 2]));
     }
     repaint_due = true;
   }
-  // The rectangle around every pixel that differs from what the tab shows.
-  page_rect box = {screen_width, screen_height, -1, -1};
-  for (int y = 0; y < screen_height; ++y) {
-    const std::uint8_t* now = pixels + y * screen_width;
-    std::uint8_t* was = shown.data() + y * screen_width;
-    if (std::memcmp(now, was, screen_width) == 0) continue;
-    int first = 0, last = screen_width - 1;
-    while (now[first] == was[first]) ++first;
-    while (now[last] == was[last]) --last;
-    box = {std::min(box.x0, first), std::min(box.y0, y), std::max(box.x1, last), y};
-    std::memcpy(was, now, screen_width);
-  }
-  if (box.x1 >= 0) {
-    change = change_due
-                 ? page_rect{std::min(change.x0, box.x0), std::min(change.y0, box.y0),
-                             std::max(change.x1, box.x1), std::max(change.y1, box.y1)}
-                 : box;
-    change_due = true;
-  }
+  take_shown_pixels(shown, pixels);
   cursor_on = cursor_shown;
   render();
 }

@@ -17,6 +17,7 @@
 #include "platform/cursor_shape.h"
 #include "platform/device.h"
 #include "platform/kit.h"
+#include "platform/shown_page.h"
 #include "platform/window_keys.h"
 #include "platform/window_layout.h"
 
@@ -55,14 +56,9 @@ bool cursor_on = false;
 // What the window shows: the last page presented and its palette as colours. The
 // page is drawn straight into the window's own surface, scaled, and only the parts
 // that changed are sent to the window system, so a stroke costs little.
-std::array<std::uint8_t, page_size> shown;
-std::array<std::uint8_t, 768> shown_palette;
+shown_page shown;
 std::array<std::uint32_t, 256> colors;  // ARGB8888
 
-// A rectangle of page pixels, bounds inclusive.
-struct page_rect {
-  int x0, y0, x1, y1;
-};
 // Where the cursor was last drawn, if it was.
 bool cursor_drawn = false;
 int cursor_drawn_x = 0, cursor_drawn_y = 0;
@@ -70,13 +66,11 @@ int cursor_drawn_x = 0, cursor_drawn_y = 0;
 // palette); else only the page's changed rectangle and the cursor's old and new
 // places.
 bool repaint_due = true;
-bool change_due = false;
 // The pointer moved with the cursor shown. The cursor follows it at most once a
 // poll period, so a drag's motion and its painting share one drawing.
 bool cursor_pending = false;
 std::uint64_t last_render_us = 0;
 constexpr std::uint64_t cursor_period_us = 1000000 / poll_rate;
-page_rect change = {0, 0, 0, 0};
 
 // One scaled row of the page, ready for the window's surface.
 constexpr int widest_row = 16384;
@@ -135,7 +129,7 @@ void pointer_now(std::int16_t* x, std::int16_t* y, std::uint32_t* state) {
 
 // Columns x0..x1 of page row y as colours, with the cursor over them where drawn.
 void compose_row(int y, int x0, int x1, std::uint32_t* out) {
-  const std::uint8_t* row = shown.data() + y * screen_width;
+  const std::uint8_t* row = shown.pixels.data() + y * screen_width;
   for (int x = x0; x <= x1; ++x) out[x - x0] = colors[row[x]];
   const int r = y - cursor_drawn_y;
   if (!cursor_drawn || r < 0 || r >= cursor_size) return;
@@ -231,7 +225,7 @@ void render() {
   cursor_drawn_y = py;
   const bool cursor_changed =
       was_drawn != cursor_drawn || (cursor_drawn && (old_x != px || old_y != py));
-  if (!repaint_due && !change_due && !cursor_changed) return;
+  if (!repaint_due && !shown.change_due && !cursor_changed) return;
 
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   std::array<SDL_Rect, 3> rects;
@@ -242,7 +236,7 @@ void render() {
     rects[0] = {0, 0, surface->w, surface->h};
     n = 1;
   } else {
-    if (change_due && draw_rect(surface, l, change, &rects[n])) ++n;
+    if (shown.change_due && draw_rect(surface, l, shown.change, &rects[n])) ++n;
     if (was_drawn && cursor_changed &&
         draw_rect(surface, l, cursor_rect(old_x, old_y), &rects[n])) {
       ++n;
@@ -255,7 +249,7 @@ void render() {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (n > 0) SDL_UpdateWindowSurfaceRects(window, rects.data(), n);
   repaint_due = false;
-  change_due = false;
+  shown.change_due = false;
 }
 
 // Whether a window manager runs on the X display (one that follows the desktop
@@ -497,11 +491,9 @@ bool device_open() {
   input_seen = false;
   cursor_on = false;
   key_head = key_count = 0;
-  shown.fill(0);
-  shown_palette.fill(0);
+  clear_shown_page(shown);
   colors.fill(black);
   cursor_drawn = false;
-  change_due = false;
   repaint_due = true;
   render();
   return true;
@@ -522,35 +514,15 @@ bool device_has_mouse() { return window != nullptr; }
 
 void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
                     bool cursor_shown) {
-  if (std::memcmp(shown_palette.data(), palette, shown_palette.size()) != 0) {
-    std::memcpy(shown_palette.data(), palette, shown_palette.size());
+  if (take_shown_palette(shown, palette)) {
     for (int i = 0; i < 256; ++i) {
-      const std::uint32_t r = (palette[3 * i] & 63u) * 255 / 63;
-      const std::uint32_t g = (palette[3 * i + 1] & 63u) * 255 / 63;
-      const std::uint32_t b = (palette[3 * i + 2] & 63u) * 255 / 63;
-      colors[i] = 0xff000000u | r << 16 | g << 8 | b;
+      colors[i] = 0xff000000u | component_8_bits(palette[3 * i]) << 16 |
+                  component_8_bits(palette[3 * i + 1]) << 8 |
+                  component_8_bits(palette[3 * i + 2]);
     }
     repaint_due = true;
   }
-  // The rectangle around every pixel that differs from what the window shows.
-  page_rect box = {screen_width, screen_height, -1, -1};
-  for (int y = 0; y < screen_height; ++y) {
-    const std::uint8_t* now = pixels + y * screen_width;
-    std::uint8_t* was = shown.data() + y * screen_width;
-    if (std::memcmp(now, was, screen_width) == 0) continue;
-    int first = 0, last = screen_width - 1;
-    while (now[first] == was[first]) ++first;
-    while (now[last] == was[last]) --last;
-    box = {std::min(box.x0, first), std::min(box.y0, y), std::max(box.x1, last), y};
-    std::memcpy(was, now, screen_width);
-  }
-  if (box.x1 >= 0) {
-    change = change_due
-                 ? page_rect{std::min(change.x0, box.x0), std::min(change.y0, box.y0),
-                             std::max(change.x1, box.x1), std::max(change.y1, box.y1)}
-                 : box;
-    change_due = true;
-  }
+  take_shown_pixels(shown, pixels);
   cursor_on = cursor_shown;
   render();
 }
