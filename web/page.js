@@ -18,7 +18,9 @@
 
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: what the program presents reaches the screen without a new frame
+  // of the whole page (its paint and commit), most of the tab's work while painting.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const status = document.getElementById('status');
   const savedList = document.getElementById('saved');
   const chooser = document.getElementById('chooser');
