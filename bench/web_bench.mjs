@@ -5,7 +5,10 @@
 //
 // CPU is the renderer's task time over wall time (Chrome DevTools Protocol,
 // Performance.getMetrics TaskDuration), so it counts the page's script, the
-// WebAssembly and the canvas work together. Prints one JSON object.
+// WebAssembly and the canvas work together; beside it, the run time of every thread
+// of every Chromium process (their ids from SystemInfo.getProcessInfo, their time
+// from /proc/ID/task/*/schedstat), so work moved off the page's thread is still
+// counted. Prints one JSON object.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -59,22 +62,40 @@ const context = await browser.newContext({ viewport: { width: 1024, height: 768 
 const page = await context.newPage();
 const cdp = await context.newCDPSession(page);
 await cdp.send('Performance.enable', { timeDomain: 'timeTicks' });
+const browserCdp = await browser.newBrowserCDPSession();
+
+// Nanoseconds run by all threads of all the browser's processes so far.
+async function browserRunNs() {
+  const { processInfo } = await browserCdp.send('SystemInfo.getProcessInfo');
+  let ns = 0;
+  for (const { id } of processInfo) {
+    const dir = `/proc/${id}/task`;
+    for (const task of fs.readdirSync(dir, { throwIfNoEntry: false }) || []) {
+      try {
+        ns += Number(fs.readFileSync(`${dir}/${task}/schedstat`, 'utf8').split(' ')[0]);
+      } catch { /* a thread that ended meanwhile */ }
+    }
+  }
+  return ns;
+}
 
 
 // The moment the title is first on the canvas, seen from inside the page: each
 // drawing to the canvas compares what is shown with the title.
 await page.addInitScript((titleBytes) => {
   const want = Uint8Array.from(atob(titleBytes), (c) => c.charCodeAt(0));
-  const put = CanvasRenderingContext2D.prototype.putImageData;
   window.duvoBench = { titleAt: null };
-  CanvasRenderingContext2D.prototype.putImageData = function (...a) {
-    const r = put.apply(this, a);
-    if (window.duvoBench.titleAt === null && window.duvo) {
-      const p = window.duvo.pixels();
-      if (p && p.every((v, i) => v === want[i])) window.duvoBench.titleAt = performance.now();
-    }
-    return r;
-  };
+  for (const kind of [CanvasRenderingContext2D, OffscreenCanvasRenderingContext2D]) {
+    const put = kind.prototype.putImageData;
+    kind.prototype.putImageData = function (...a) {
+      const r = put.apply(this, a);
+      if (window.duvoBench.titleAt === null && window.duvo) {
+        const p = window.duvo.pixels();
+        if (p && p.every((v, i) => v === want[i])) window.duvoBench.titleAt = performance.now();
+      }
+      return r;
+    };
+  }
 }, Buffer.from(title).toString('base64'));
 
 async function cpu(ms, during = null) {
@@ -82,12 +103,12 @@ async function cpu(ms, during = null) {
     const m = (await cdp.send('Performance.getMetrics')).metrics;
     return Object.fromEntries(m.map((x) => [x.name, x.value]));
   };
-  const a = await metric();
+  const a = await metric(), ns0 = await browserRunNs();
   const t0 = Date.now();
   if (during) await during(ms); else await sleep(ms);
-  const b = await metric();
+  const b = await metric(), ns1 = await browserRunNs();
   const wall = (Date.now() - t0) / 1000;
-  return 100 * (b.TaskDuration - a.TaskDuration) / wall;
+  return [100 * (b.TaskDuration - a.TaskDuration) / wall, 100 * (ns1 - ns0) / 1e9 / wall];
 }
 
 // The canvas's box is asked once: asking the page at every step would be counted
@@ -111,7 +132,7 @@ await sleep(1500);
 await page.focus('#screen');
 await page.keyboard.press('Space');
 await sleep(1500);
-const idleTitleless = await cpu(5000);
+const [idleTitleless, idleAll] = await cpu(5000);
 
 // The polls the program makes: each one takes the pointer with take = 1.
 await page.evaluate(() => {
@@ -128,32 +149,77 @@ await click(...button(30, 47));
 await sleep(800);
 await click(...button(58, 39));
 await sleep(800);
-let polls0 = 0;
-const drag = await cpu(5000, async (ms) => {
+// A drag round a circle, a move every 16 ms, through Playwright's mouse (which,
+// with a button held, also runs a script in the page at each move to notice an
+// HTML drag and drop) or through the DevTools protocol's Input domain alone, as a
+// real mouse arrives: one event a move and nothing else in the page.
+async function drag(ms, raw, onDown = async () => {}) {
+  const send = (type, x, y, buttons) => cdp.send('Input.dispatchMouseEvent',
+      { type, x, y, button: 'left', buttons, clickCount: type === 'mouseMoved' ? 0 : 1 });
   const [cx, cy] = await client(160, 100);
-  await page.mouse.move(cx, cy);
-  await page.mouse.down();
-  polls0 = await page.evaluate(() => window.duvoBench.polls);
+  if (raw) {
+    await send('mouseMoved', cx, cy, 0);
+    await send('mousePressed', cx, cy, 1);
+  } else {
+    await page.mouse.move(cx, cy);
+    await page.mouse.down();
+  }
+  await onDown();
   const t0 = Date.now();
   for (let i = 0; Date.now() - t0 < ms; ++i) {
     const a = i / 30;
     const [x, y] = await client(160 + 60 * Math.cos(a), 100 + 50 * Math.sin(a));
-    await page.mouse.move(x, y);
+    if (raw) await send('mouseMoved', x, y, 1); else await page.mouse.move(x, y);
     await sleep(16);
   }
-});
-const polls = await page.evaluate(() => window.duvoBench.polls) - polls0;
+}
+async function release(raw) {
+  if (!raw) return page.mouse.up();
+  const [cx, cy] = await client(160, 100);
+  return cdp.send('Input.dispatchMouseEvent',
+                  { type: 'mouseReleased', x: cx, y: cy, button: 'left', buttons: 0, clickCount: 1 });
+}
+
+let polls0 = 0;
+const pollsNow = () => page.evaluate(() => window.duvoBench.polls);
+const startCount = async () => { polls0 = await pollsNow(); };
+const [dragCpu, dragAll] = await cpu(5000, (ms) => drag(ms, false, startCount));
+const polls = await pollsNow() - polls0;
 // The same spray with the pointer still: the page's work without the input events.
-const still = await cpu(5000);
-await page.mouse.up();
+const [still, stillAll] = await cpu(5000);
+await release(false);
+await sleep(500);
+const [rawDrag, rawDragAll] = await cpu(5000, (ms) => drag(ms, true, startCount));
+const rawPolls = await pollsNow() - polls0;
+await release(true);
+await sleep(500);
+
+// The same two drags over a page with nothing but a canvas of the same size: the
+// browser's own cost of taking the events.
+await page.setContent('<body style="margin:0;background:#000"><canvas id="screen" ' +
+                      'width="320" height="240" style="width:960px;height:720px"></canvas></body>');
+box = null;
+const [bare] = await cpu(5000, (ms) => drag(ms, false));
+await release(false);
+await sleep(500);
+const [rawBare] = await cpu(5000, (ms) => drag(ms, true));
+await release(true);
 
 console.log(JSON.stringify({
   transfer_kb: +(transfer / 1024).toFixed(1),
   title_ms: +titleMs.toFixed(0),
   idle_cpu_percent: +idleTitleless.toFixed(2),
-  spray_drag_cpu_percent: +drag.toFixed(2),
+  spray_drag_cpu_percent: +dragCpu.toFixed(2),
   spray_drag_polls_per_second: +(polls / 5).toFixed(1),
   spray_still_cpu_percent: +still.toFixed(2),
+  spray_raw_drag_cpu_percent: +rawDrag.toFixed(2),
+  spray_raw_drag_polls_per_second: +(rawPolls / 5).toFixed(1),
+  bare_canvas_drag_cpu_percent: +bare.toFixed(2),
+  bare_canvas_raw_drag_cpu_percent: +rawBare.toFixed(2),
+  browser_idle_cpu_percent: +idleAll.toFixed(2),
+  browser_spray_drag_cpu_percent: +dragAll.toFixed(2),
+  browser_spray_still_cpu_percent: +stillAll.toFixed(2),
+  browser_spray_raw_drag_cpu_percent: +rawDragAll.toFixed(2),
 }));
 await browser.close();
 server.close();

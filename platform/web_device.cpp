@@ -54,9 +54,14 @@ EM_JS(int, web_take_dropped_file, (char* path, int size), {
 });
 // Nothing; its place in web/library.js brings in the environment the page sets.
 extern "C" void web_environment();
-// Yields to the browser for up to ms milliseconds; any input ends it sooner.
-EM_ASYNC_JS(void, web_sleep, (double ms),
-            { await new Promise(function(wake) { Module.duvoWeb.sleep(ms, wake); }); });
+// Yields to the browser for up to ms milliseconds. Input ends it sooner when
+// input_wakes; otherwise only a pointer move does, once follow_ms (when not
+// negative) have passed, so the cursor can follow it.
+EM_ASYNC_JS(void, web_sleep, (double ms, int input_wakes, double follow_ms), {
+  await new Promise(function(wake) {
+    Module.duvoWeb.sleep(ms, wake, input_wakes != 0, follow_ms);
+  });
+});
 // clang-format on
 
 namespace duvo {
@@ -175,6 +180,10 @@ void render() {
   repaint_due = false;
   shown.change_due = false;
 }
+
+// Whole milliseconds, rounded up: a browser timer keeps only those, and one that
+// fires early is followed by a short timer the browser stretches to 4 ms.
+double whole_ms(std::uint64_t us) { return static_cast<double>((us + 999) / 1000); }
 
 std::uint64_t cursor_due_in_us() {
   const std::uint64_t now = now_us(), due = last_render_us + cursor_period_us;
@@ -308,9 +317,11 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
     if (now >= until_us) return;
     std::uint64_t us = until_us - now;
     if (cursor_pending) us = std::min(us, cursor_due_in_us());
-    // Whole milliseconds, rounded up: a browser timer keeps only those, and one
-    // that fires early is followed by a short timer the browser stretches to 4 ms.
-    web_sleep(static_cast<double>((us + 999) / 1000));
+    // A move during a timed wait matters only for the cursor, and only once it
+    // may be drawn again; waking for each one would cost a resume per event.
+    const double follow_ms =
+        cursor_on && !cursor_pending ? whole_ms(cursor_due_in_us()) : -1.0;
+    web_sleep(whole_ms(us), input_wakes ? 1 : 0, follow_ms);
   }
 }
 

@@ -18,7 +18,9 @@
 
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: what the program presents reaches the screen without a new frame
+  // of the whole page (its paint and commit), most of the tab's work while painting.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const status = document.getElementById('status');
   const savedList = document.getElementById('saved');
   const chooser = document.getElementById('chooser');
@@ -28,7 +30,9 @@
   let inputSeen = false;
   const keys = [];
   const drops = [];
-  let wakeProgram = null, wakeTimer = 0;
+  // The program's sleep: how it ends (its resume), its timer and deadline, whether
+  // any input ends it, and from when a pointer move does (the cursor following).
+  let wakeProgram = null, wakeTimer = 0, wakeAt = 0, wakeOnInput = true, followAt = Infinity;
 
   function wake() {
     if (wakeProgram === null) return;
@@ -38,9 +42,24 @@
     resume();
   }
 
-  function noteInput() {
+  // A timed sleep (a paced poll) is not ended by input: the next poll takes it. A
+  // move brings the end forward only to when the cursor may follow it.
+  function noteInput(moved = false) {
     inputSeen = true;
-    wake();
+    if (wakeProgram === null) return;
+    if (wakeOnInput) {
+      wake();
+      return;
+    }
+    if (!moved || followAt >= wakeAt) return;
+    const now = performance.now();
+    if (followAt <= now) {
+      wake();
+      return;
+    }
+    clearTimeout(wakeTimer);
+    wakeAt = followAt;
+    wakeTimer = setTimeout(wake, followAt - now);
   }
 
   function pagePoint(e) {
@@ -66,13 +85,13 @@
     pagePoint(e);
     takeButtons(e);
     e.preventDefault();
-    noteInput();
+    noteInput(true);
   });
   for (const type of ['pointermove', 'pointerup', 'pointercancel']) {
     canvas.addEventListener(type, (e) => {
       pagePoint(e);
       takeButtons(e);
-      noteInput();
+      noteInput(true);
     });
   }
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
@@ -340,8 +359,12 @@
     takeDroppedFile() {
       return drops.length > 0 ? drops.shift() : null;
     },
-    sleep(ms, resume) {
+    sleep(ms, resume, inputWakes, followMs) {
+      const now = performance.now();
       wakeProgram = resume;
+      wakeOnInput = inputWakes;
+      wakeAt = now + Math.max(0, ms);
+      followAt = followMs < 0 ? Infinity : now + followMs;
       wakeTimer = setTimeout(wake, Math.max(0, ms));
     },
   };

@@ -545,6 +545,54 @@ async function quitCase(s) {
   await s.waitScreen(Int16Array.from(s.sheet.title), 'the title after starting again');
 }
 
+// The page's script alone (the program's script is not served): which input ends the
+// program's sleep. A wait for input ends at any input; a timed wait (a paced poll)
+// only at a pointer move once the cursor may follow it, and a move before then
+// brings its end forward to that moment.
+async function wakeRuleCase(s, url) {
+  const page = await s.page.context().newPage();
+  try {
+    await page.route('**/duvo.js', (route) => route.abort());
+    await page.goto(url);
+    const rows = [
+      // [input ends it, ms until the cursor may follow (-1: no cursor), event, ends at once]
+      [true, -1, 'pointermove', true],
+      [true, -1, 'keydown', true],
+      [false, -1, 'pointermove', false],
+      [false, -1, 'keydown', false],
+      [false, 0, 'pointermove', true],
+      [false, 0, 'keydown', false],
+      [false, 60000, 'pointermove', false],
+    ];
+    for (const [inputWakes, followMs, type, wanted] of rows) {
+      const [woke, seen] = await page.evaluate(([inputWakes, followMs, type]) => {
+        const web = window.Module.duvoWeb, canvas = document.getElementById('screen');
+        web.takeInputSeen();
+        let woke = false;
+        web.sleep(600000, () => { woke = true; }, inputWakes, followMs);
+        canvas.dispatchEvent(type === 'keydown'
+          ? new KeyboardEvent('keydown', { key: 'a', bubbles: true })
+          : new PointerEvent('pointermove', { clientX: 5, clientY: 5, bubbles: true }));
+        return [woke, web.takeInputSeen()];
+      }, [inputWakes, followMs, type]);
+      check(woke === wanted, `a ${type} in a sleep (input ends it: ${inputWakes}, cursor follows in ` +
+            `${followMs} ms) ${woke ? 'ended' : 'did not end'} it`);
+      check(seen, `a ${type} was not noted as input`);
+    }
+    // A move before the cursor may follow: the sleep of ten minutes ends at that moment.
+    const ended = await page.evaluate(() => new Promise((resolve) => {
+      const web = window.Module.duvoWeb;
+      web.sleep(600000, () => resolve(true), false, 50);
+      document.getElementById('screen').dispatchEvent(
+        new PointerEvent('pointermove', { clientX: 9, clientY: 9, bubbles: true }));
+      setTimeout(() => resolve(false), 3000);
+    }));
+    check(ended, 'a move before the cursor may follow did not bring the end of the sleep forward');
+  } finally {
+    await page.close();
+  }
+}
+
 // --- The run ---------------------------------------------------------------------------------
 
 async function main() {
@@ -581,6 +629,7 @@ async function main() {
     ['Escape, Backspace and an arrow in the prompt', () => promptKeysCase(s)],
     ['Open picture… copies into storage and loads', () => openPictureCase(s, a.artefacts)],
     ['quit shows the end of the run', () => quitCase(s)],
+    ['a move ends a timed wait only when the cursor may follow it', () => wakeRuleCase(s, url)],
   ];
   let failed = 0;
   await page.goto(url);
