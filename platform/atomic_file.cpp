@@ -112,6 +112,8 @@ bool replaceable(const char* target) {
   return S_ISREG(st.st_mode) && !is_protected(st);
 }
 
+}  // namespace
+
 // The new name reaches the disk only once its directory is synced. A directory
 // that cannot be synced (some file systems refuse) does not undo the save.
 void sync_directory_of(const char* path) {
@@ -132,8 +134,6 @@ void sync_directory_of(const char* path) {
   ::fsync(fd);
   ::close(fd);
 }
-
-}  // namespace
 
 bool atomic_file_begin(const char* name) {
   atomic_file_abandon();

@@ -32,6 +32,10 @@ bool atomic_file_commit();
 // Removes the temporary file without touching the name; harmless when none is begun.
 void atomic_file_abandon();
 
+// Syncs the directory that holds path, so a name just made there reaches the disk;
+// a directory that cannot be synced is left as it is.
+void sync_directory_of(const char* path);
+
 // Records the file that name reaches (through links) in slot 0 or 1, as one that no
 // save may replace, by its device and inode, so any other name for it is refused
 // too; nullptr, or a name that reaches nothing, empties the slot.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/atomic_file.h"
 #include "platform/kit.h"
 #include "shell/menu_strip.h"
 #include "shell/saved_state.h"
@@ -51,10 +52,12 @@ void note_kept(kept_scan& scan, std::uint64_t order, const char* name) {
   if (at == 0) std::snprintf(scan.newest_name, sizeof scan.newest_name, "%s", name);
 }
 
-bool scan_kept(const char* dir, kept_scan& scan) {
+// Every kept canvas in dir but the one called skip, if any.
+bool scan_kept(const char* dir, kept_scan& scan, const char* skip = nullptr) {
   DIR* listing = opendir(dir);
   if (listing == nullptr) return false;
   while (const dirent* entry = readdir(listing)) {
+    if (skip != nullptr && std::strcmp(entry->d_name, skip) == 0) continue;
     const std::uint64_t order = kept_canvas_order(entry->d_name);
     if (order != 0) note_kept(scan, order, entry->d_name);
   }
@@ -62,18 +65,26 @@ bool scan_kept(const char* dir, kept_scan& scan) {
   return true;
 }
 
-// Removes the kept canvases older than the newest kept_canvas_limit.
-void remove_oldest(const char* dir) {
+static_assert(kept_canvas_limit >= 2, "the canvas just kept and at least one other");
+
+// Keeps the canvas just kept and the newest others up to kept_canvas_limit in all,
+// removing the older ones. The one just kept stays whatever its name says, so a
+// clock set back never removes the work it has only now kept.
+void remove_oldest(const char* dir, const char* just_kept) {
   static kept_scan scan;
   scan = kept_scan{};
-  if (!scan_kept(dir, scan) || scan.matching <= kept_canvas_limit) return;
-  const std::uint64_t oldest_kept = scan.newest[kept_canvas_limit - 1];
+  if (!scan_kept(dir, scan, just_kept) || scan.matching <= kept_canvas_limit - 1)
+    return;
+  const std::uint64_t oldest_kept = scan.newest[kept_canvas_limit - 2];
   DIR* listing = opendir(dir);
   if (listing == nullptr) return;
   static char path[state_path_size];
   while (const dirent* entry = readdir(listing)) {
     const std::uint64_t order = kept_canvas_order(entry->d_name);
-    if (order == 0 || order >= oldest_kept) continue;
+    if (order == 0 || order >= oldest_kept ||
+        std::strcmp(entry->d_name, just_kept) == 0) {
+      continue;
+    }
     if (std::snprintf(path, sizeof path, "%s/%s", dir, entry->d_name) <
         static_cast<int>(sizeof path)) {
       unlink(path);
@@ -180,7 +191,9 @@ void keep_unsaved_canvas() {
                  std::strerror(error));
     return;
   }
-  remove_oldest(dir);
+  // The dated name, and the run's own name gone, reach the disk.
+  sync_directory_of(path);
+  remove_oldest(dir, std::strrchr(path, '/') + 1);
   std::fprintf(stderr, "duvo: unsaved canvas kept as %s\n", path);
 }
 

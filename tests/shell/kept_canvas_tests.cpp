@@ -258,6 +258,31 @@ TEST(KeptCanvas, TheTwentyFirstRemovesTheOldest) {
 
 // Twenty kept already: the new one makes the oldest go, and only kept canvases are
 // counted or removed. A name taken in this second gets a suffix and stays as it was.
+// A clock set back: twenty kept canvases named later than now. The one just kept
+// stays, with the newest nineteen of the others.
+TEST(KeptCanvas, TheCanvasJustKeptStaysWhenOthersAreNamedLater) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  fs::create_directories(dir.kept_dir());
+  std::vector<std::string> later;
+  for (int i = 0; i < kept_canvas_limit; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "unsaved-209901%02d-120000.pcx", 1 + i);
+    std::ofstream(dir.kept_dir() / name) << "later";
+    later.push_back(name);
+  }
+
+  const std::string err = paint_and_close(sheet);
+
+  const std::string prefix = "duvo: unsaved canvas kept as ";
+  ASSERT_EQ(err.rfind(prefix, 0), 0u) << err;
+  const fs::path kept = err.substr(prefix.size(), err.size() - prefix.size() - 1);
+  EXPECT_TRUE(fs::exists(kept)) << kept;
+  std::vector<std::string> expected(later.begin() + 1, later.end());
+  expected.insert(expected.begin(), kept.filename().string());
+  EXPECT_EQ(names_in(dir.kept_dir()), expected);
+}
+
 TEST(KeptCanvas, TheNewestTwentyStayAndNoneIsWrittenOver) {
   picture_dir dir;
   const sheet_pixels sheet = load_sheet();
