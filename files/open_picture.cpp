@@ -20,10 +20,10 @@ bool open_named_picture(const char* path) {
   const char* slash = std::strrchr(path, '/');
   const char* base = slash != nullptr ? slash + 1 : path;
   const std::size_t length = std::strlen(base);
-  if (length > 0 && length < sizeof file_name) {
-    std::memset(file_name, 0, sizeof file_name);
-    std::memcpy(file_name, base, length);
-  }
+  // A name that does not fit leaves the field empty, never the last picture's
+  // name, which SAVE would then write this picture over.
+  std::memset(file_name, 0, sizeof file_name);
+  if (length < sizeof file_name) std::memcpy(file_name, base, length);
   // A file now holds the canvas as it stands, and names the window.
   mark_canvas_saved();
   name_picture(path);

@@ -30,8 +30,8 @@ TEST(OpenPicture, DrawsThePictureAndNamesItOrSaysWhyNot) {
       {"a PNG in a folder", "pictures/Mark.PNG", true, "Mark.PNG"},
       {"a PCX by its own name", "mark.pcx", true, "mark.pcx"},
       {"a base name of exactly 12", "pictures/twelve_c.png", true, "twelve_c.png"},
-      {"a base name too long for the field", "pictures/thirteen_c.png", true,
-       "kept.pcx"},
+      // Never the last picture's name, which SAVE would write this one over.
+      {"a base name too long for the field", "pictures/thirteen_c.png", true, ""},
       {"a missing PNG", "pictures/none.png", false, "not found..."},
       {"a text file named .png", "notes.png", false, "not a PNG..."},
   };
