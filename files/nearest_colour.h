@@ -4,12 +4,9 @@
 
 #include <cstdint>
 
-namespace duvo {
+#include "platform/palette_bits.h"
 
-// A palette's 6-bit component as the 8 bits a picture file holds (c * 255 / 63).
-constexpr std::uint8_t component_to_8_bits(std::uint8_t c) {
-  return static_cast<std::uint8_t>((c & 63) * 255 / 63);
-}
+namespace duvo {
 
 // Takes the palette (768 bytes of 6-bit red, green, blue) that colours map to from
 // now on, and forgets every colour looked up before.

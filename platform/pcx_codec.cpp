@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/kit.h"
+#include "platform/palette_bits.h"
 
 namespace duvo {
 
@@ -343,8 +344,7 @@ std::size_t pcx_encode_row(const std::uint8_t* pixels, std::size_t width,
 
 void pcx_write_palette(const std::uint8_t* palette, std::uint8_t* out) {
   out[0] = pcx_palette_marker;
-  for (int i = 0; i < 768; ++i)
-    out[1 + i] = static_cast<std::uint8_t>((palette[i] & 63) * 255 / 63);
+  for (int i = 0; i < 768; ++i) out[1 + i] = component_to_8_bits(palette[i]);
 }
 
 bool pcx_encode(const std::uint8_t* page, int minx, int maxx, int miny, int maxy,

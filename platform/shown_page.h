@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/kit.h"
+#include "platform/palette_bits.h"
 
 namespace duvo {
 
@@ -22,11 +23,6 @@ struct shown_page {
   bool change_due = false;
   page_rect change = {0, 0, 0, 0};
 };
-
-// An 8-bit component for a 6-bit one, as every picture file of ours writes it.
-constexpr std::uint32_t component_8_bits(std::uint8_t c) {
-  return (c & 63u) * 255 / 63;
-}
 
 // Forgets what was shown: a blank page in a black palette, nothing changed.
 void clear_shown_page(shown_page& shown);

@@ -256,9 +256,9 @@ void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
                     bool cursor_shown) {
   if (take_shown_palette(shown, palette)) {
     for (int i = 0; i < 256; ++i) {
-      colors[i] =
-          rgba(component_8_bits(palette[3 * i]), component_8_bits(palette[3 * i + 1]),
-               component_8_bits(palette[3 * i + 2]));
+      colors[i] = rgba(component_to_8_bits(palette[3 * i]),
+                       component_to_8_bits(palette[3 * i + 1]),
+                       component_to_8_bits(palette[3 * i + 2]));
     }
     repaint_due = true;
   }

@@ -516,9 +516,10 @@ void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
                     bool cursor_shown) {
   if (take_shown_palette(shown, palette)) {
     for (int i = 0; i < 256; ++i) {
-      colors[i] = 0xff000000u | component_8_bits(palette[3 * i]) << 16 |
-                  component_8_bits(palette[3 * i + 1]) << 8 |
-                  component_8_bits(palette[3 * i + 2]);
+      colors[i] = 0xff000000u |
+                  std::uint32_t{component_to_8_bits(palette[3 * i])} << 16 |
+                  std::uint32_t{component_to_8_bits(palette[3 * i + 1])} << 8 |
+                  std::uint32_t{component_to_8_bits(palette[3 * i + 2])};
     }
     repaint_due = true;
   }
