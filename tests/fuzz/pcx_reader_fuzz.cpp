@@ -13,23 +13,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/kit.h"
-#include "platform/kit_state.h"
 #include "platform/pcx_codec.h"
-#include "platform/scripted.h"
+#include "tests/fuzz/known_pages.h"
 
 namespace {
 
 using duvo::page_size;
 using duvo::screen_height;
 using duvo::screen_width;
-using page = std::array<std::uint8_t, page_size>;
+using fuzz::known;
+using fuzz::known_palette;
+using fuzz::page;
+using fuzz::prepare;
 
 int memory_file = -1;
 char memory_path[64];
-std::array<std::uint8_t, 768> known_palette;
-// Each page's known contents, row-major.
-page known[duvo::page_count];
 
 void fail(const char* way, const char* what) {
   std::fprintf(stderr, "pcx reader fault (%s): %s\n", way, what);
@@ -88,14 +86,6 @@ void decode_reference(const std::uint8_t* d, std::size_t n, reference* r) {
       }
     }
   }
-}
-
-// Straight into the kit's storage: the kit's own drawing would cost more than the
-// reading under test.
-void prepare() {
-  for (int p = 0; p < duvo::page_count; ++p) duvo::kit::pages[p] = known[p];
-  duvo::set_palette(known_palette.data());
-  duvo::set_page(0);
 }
 
 void check_show_pcx(const reference& r, int flags, int result) {
@@ -167,15 +157,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::abort();
   }
   std::snprintf(memory_path, sizeof memory_path, "/proc/self/fd/%d", memory_file);
-  for (int i = 0; i < 768; ++i)
-    known_palette[i] = static_cast<std::uint8_t>(i * 5 % 64);
-  for (int p = 0; p < duvo::page_count; ++p)
-    for (int i = 0; i < page_size; ++i) {
-      const int x = i % screen_width, y = i / screen_width;
-      known[p][i] = static_cast<std::uint8_t>(x * 7 + y * 3 + p * 85);
-    }
-  duvo::script::reset();
-  duvo::set_video_mode(duvo::graphics_mode);
+  fuzz::set_up_known_pages();
   return 0;
 }
 

@@ -13,17 +13,15 @@
 #include <cstring>
 
 #include "files/png_reader.h"
-#include "platform/kit.h"
-#include "platform/kit_state.h"
-#include "platform/scripted.h"
+#include "tests/fuzz/known_pages.h"
 
 namespace {
 
 using duvo::page_size;
 using duvo::screen_width;
-
-std::array<std::uint8_t, 768> known_palette;
-std::uint8_t known[duvo::page_count][page_size];
+using fuzz::known;
+using fuzz::known_palette;
+using fuzz::prepare;
 
 void fail(const char* what) {
   std::fprintf(stderr, "png reader fault: %s\n", what);
@@ -51,13 +49,6 @@ bool repair_crcs(const std::uint8_t* d, std::size_t n) {
   return true;
 }
 
-void prepare() {
-  for (int p = 0; p < duvo::page_count; ++p)
-    std::memcpy(duvo::kit::pages[p].data(), known[p], page_size);
-  duvo::set_palette(known_palette.data());
-  duvo::set_page(0);
-}
-
 void check(const std::uint8_t* d, std::size_t n, int result) {
   static const std::uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
   const bool refused_for_sure = n < 8 + 25 + 12 || std::memcmp(d, signature, 8) != 0;
@@ -65,10 +56,10 @@ void check(const std::uint8_t* d, std::size_t n, int result) {
   if (result != 0 && result != 2) fail("result neither 0 nor 2");
   if (duvo::active_page() != 0) fail("the active page changed");
   for (int p = 1; p < duvo::page_count; ++p)
-    if (std::memcmp(duvo::page_pixels(p), known[p], page_size) != 0)
+    if (std::memcmp(duvo::page_pixels(p), known[p].data(), page_size) != 0)
       fail("an inactive page changed");
   const std::uint8_t* px = duvo::page_pixels(0);
-  if (std::memcmp(px, known[0], page_size) != 0) {
+  if (std::memcmp(px, known[0].data(), page_size) != 0) {
     if (result != 0) fail("a refused file drew");
     // A drawn file has its IHDR first: width and height at bytes 16 and 20.
     const std::uint32_t w = big_endian(d + 16), h = big_endian(d + 20);
@@ -84,16 +75,7 @@ void check(const std::uint8_t* d, std::size_t n, int result) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The palette the corpus's "same palette" picture was made in.
-  for (int i = 0; i < 768; ++i)
-    known_palette[i] = static_cast<std::uint8_t>(i * 5 % 64);
-  for (int p = 0; p < duvo::page_count; ++p)
-    for (int i = 0; i < page_size; ++i) {
-      const int x = i % screen_width, y = i / screen_width;
-      known[p][i] = static_cast<std::uint8_t>(x * 7 + y * 3 + p * 85);
-    }
-  duvo::script::reset();
-  duvo::set_video_mode(duvo::graphics_mode);
+  fuzz::set_up_known_pages();
   return 0;
 }
 
