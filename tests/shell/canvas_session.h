@@ -172,6 +172,14 @@ inline void write_noise(const char* name, unsigned seed) {
   script::reset();
 }
 
+// Runs the program to the end of the script, watching every poll; it must quit.
+inline void run_watched() {
+  w = watch{};
+  script::set_poll_observer(observe);
+  EXPECT_EQ(run_program(), exit_quit);
+  script::set_poll_observer(nullptr);
+}
+
 // Runs the acts from the title to the end of the script, watching every poll.
 inline void run_acts(const sheet_pixels& sheet, const std::vector<act>& acts) {
   script::reset();
@@ -179,10 +187,7 @@ inline void run_acts(const sheet_pixels& sheet, const std::vector<act>& acts) {
   scripter s{sheet};
   for (act a : acts) s.run(a);
   s.idle();
-  w = watch{};
-  script::set_poll_observer(observe);
-  EXPECT_EQ(run_program(), exit_quit);
-  script::set_poll_observer(nullptr);
+  run_watched();
   EXPECT_EQ(script::mouse_left(), 0);
   EXPECT_EQ(script::keys_left(), 0);
   EXPECT_FALSE(w.sheet_or_palette_changed);

@@ -91,10 +91,7 @@ TEST_F(MenuInput, KeysTypedBeforeTheClickNeverReachThePrompt) {
     script::type("a.pcx");
     script::key(13);
     s.idle();
-    w = watch{};
-    script::set_poll_observer(observe);
-    EXPECT_EQ(run_program(), exit_quit);
-    script::set_poll_observer(nullptr);
+    run_watched();
     EXPECT_EQ(script::keys_left(), 0);
     EXPECT_EQ(script::mouse_left(), 0);
     EXPECT_EQ(std::string(file_name), "a.pcx");
@@ -118,10 +115,7 @@ TEST_F(MenuInput, AFileDroppedInAMenuLoadsAsOneStep) {
   script::drop((std::filesystem::current_path() / noise_picture).c_str());
   script::drop(other_picture);
   s.idle();
-  w = watch{};
-  script::set_poll_observer(observe);
-  EXPECT_EQ(run_program(), exit_quit);
-  script::set_poll_observer(nullptr);
+  run_watched();
   EXPECT_TRUE(w.canvas == loaded);
   EXPECT_EQ(std::string(file_name), noise_picture);
   EXPECT_FALSE(w.unsaved);
@@ -136,10 +130,7 @@ TEST_F(MenuInput, AFileDroppedInAMenuLoadsAsOneStep) {
   script::drop(noise_picture);
   s.idle();
   s.run(act::undo_key);
-  w = watch{};
-  script::set_poll_observer(observe);
-  EXPECT_EQ(run_program(), exit_quit);
-  script::set_poll_observer(nullptr);
+  run_watched();
   EXPECT_TRUE(w.canvas == after_stroke);
   EXPECT_TRUE(w.could_redo);
   EXPECT_TRUE(w.unsaved);
@@ -207,10 +198,7 @@ TEST_F(MenuInput, DropsOutsideAMenuAndFailedDropsChangeNothing) {
     s.run(act::line);
     if (c.dropped == where::menu) script::drop(c.path);
     s.idle();
-    w = watch{};
-    script::set_poll_observer(observe);
-    EXPECT_EQ(run_program(), exit_quit);
-    script::set_poll_observer(nullptr);
+    run_watched();
     EXPECT_EQ(script::mouse_left(), 0);
     EXPECT_TRUE(w.canvas == after_stroke);
     EXPECT_EQ(std::string(file_name), c.field);
