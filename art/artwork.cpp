@@ -6,7 +6,7 @@
 
 #include "art/draw.h"
 #include "art/palette.h"
-#include "platform/kit.h"
+#include "kit/kit.h"
 
 namespace duvo {
 

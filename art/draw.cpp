@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/kit.h"
+#include "kit/kit.h"
 
 namespace duvo::art {
 

@@ -7,8 +7,8 @@
 
 #include "art/draw.h"
 #include "art/palette.h"
-#include "platform/kit.h"
-#include "platform/random.h"
+#include "kit/kit.h"
+#include "kit/random.h"
 
 namespace duvo::art {
 

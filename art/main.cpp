@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "art/artwork.h"
-#include "platform/kit.h"
+#include "kit/kit.h"
 
 namespace {
 

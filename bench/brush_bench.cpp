@@ -7,10 +7,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/kit.h"
-#include "platform/random.h"
-#include "platform/scripted.h"
-#include "shell/globals.h"
+#include "devices/scripted.h"
+#include "kit/kit.h"
+#include "kit/random.h"
+#include "shell/reset_globals.h"
+#include "state/globals.h"
 #include "tools/tools.h"
 
 namespace duvo::bench {

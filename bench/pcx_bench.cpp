@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bench/test_picture.h"
-#include "platform/kit.h"
-#include "platform/pcx_codec.h"
+#include "formats/pcx_codec.h"
+#include "kit/kit.h"
 
 namespace duvo::bench {
 namespace {

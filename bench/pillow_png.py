@@ -6,7 +6,7 @@ Prints a Markdown table of the medians; with --readme, also writes it into that
 file between its PNG marker lines.
 
     python3 bench/pillow_png.py --bench build-bench/bench/duvo_bench [--rounds 5]
-        [--probe build-bench/tests/png/png_probe --sheet data/duvo01.chk]
+        [--probe build-bench/tests/formats/png/png_probe --sheet data/duvo01.chk]
 
 With --probe, also the peak memory of one load of pictures up to 65535 pixels wide,
 each in a process of its own (the PNG tests' probe, which loads as the load command
@@ -30,7 +30,7 @@ from PIL import Image
 BEGIN = "<!-- png results begin: written by bench/pillow_png.py -->"
 END = "<!-- png results end -->"
 W, H, BIG = 320, 240, 4096
-# The zlib level duvo saves at (files/png_writer.cpp); Pillow saves at 6 by default.
+# The zlib level duvo saves at (formats/png_writer.cpp); Pillow saves at 6 by default.
 DUVO_LEVEL = 3
 
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "bench/test_picture.h"
-#include "files/nearest_colour.h"
-#include "files/png_reader.h"
-#include "files/png_writer.h"
-#include "platform/kit.h"
-#include "platform/scripted.h"
+#include "devices/scripted.h"
+#include "formats/nearest_colour.h"
+#include "formats/png_reader.h"
+#include "formats/png_writer.h"
+#include "kit/kit.h"
 
 namespace duvo::bench {
 namespace {

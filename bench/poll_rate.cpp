@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/kit.h"
+#include "kit/kit.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ echo "== the PCX codec and Pillow's, interleaved"
 "$python" bench/codec_rounds.py --bench "$build/bench/duvo_bench" | tee "$out/codec.json"
 echo "== the PNG codec and nearest colours and Pillow's, interleaved"
 "$python" bench/pillow_png.py --bench "$build/bench/duvo_bench" \
-  --probe "$build/tests/png/png_probe" --readme bench/README.md
+  --probe "$build/tests/formats/png/png_probe" --readme bench/README.md
 echo "== real windows under Xvfb ($runs runs each)"
 "$python" bench/desktop_bench.py --duvo "$build/duvo" \
   --poll-rate "$build/bench/duvo_poll_rate" --runs "$runs" \

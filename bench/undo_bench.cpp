@@ -8,14 +8,15 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/kit.h"
-#include "platform/random.h"
-#include "platform/scripted.h"
-#include "shell/globals.h"
+#include "devices/scripted.h"
+#include "kit/kit.h"
+#include "kit/random.h"
 #include "shell/menu_input.h"
 #include "shell/menu_strip.h"
 #include "shell/menu_tree.h"
+#include "shell/reset_globals.h"
 #include "shell/undo_history.h"
+#include "state/globals.h"
 #include "tools/tools.h"
 
 namespace duvo::bench {

@@ -2,8 +2,8 @@
 // any pixel of the picture.
 #include "colour/picker.h"
 
-#include "platform/kit.h"
-#include "shell/globals.h"
+#include "kit/kit.h"
+#include "state/globals.h"
 
 namespace duvo {
 namespace {

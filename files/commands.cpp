@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "files/messages.h"
-#include "files/picture_formats.h"
 #include "files/prompt.h"
-#include "platform/kit.h"
-#include "shell/globals.h"
+#include "formats/messages.h"
+#include "formats/picture_formats.h"
+#include "kit/kit.h"
+#include "state/globals.h"
 
 namespace duvo {
 void load_picture() {

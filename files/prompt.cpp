@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "files/messages.h"
-#include "platform/kit.h"
-#include "shell/globals.h"
+#include "formats/messages.h"
+#include "kit/kit.h"
+#include "state/globals.h"
 
 namespace duvo {
 namespace {

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/atomic_file.h"
-#include "platform/kit.h"
+#include "formats/atomic_file.h"
+#include "kit/kit.h"
 #include "shell/menu_strip.h"
 #include "shell/saved_state.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/budgets.h"
 #include "shell/state_dir.h"
+#include "state/budgets.h"
 
 namespace duvo {
 

@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "files/open_picture.h"
-#include "platform/kit.h"
+#include "kit/kit.h"
+#include "shell/open_picture.h"
 #include "shell/picture_files.h"
 #include "shell/strip_canvas.h"
 #include "shell/undo_history.h"

@@ -1,11 +1,11 @@
 // Menu strips over the strip area (rows 201..211): open, wait for a pick, close.
 #include "shell/menu_strip.h"
 
-#include "platform/kit.h"
-#include "shell/globals.h"
+#include "kit/kit.h"
 #include "shell/menu_input.h"
 #include "shell/undo_buttons.h"
 #include "shell/window_title.h"
+#include "state/globals.h"
 
 namespace duvo {
 

@@ -6,13 +6,13 @@
 
 #include "colour/picker.h"
 #include "files/commands.h"
-#include "platform/kit.h"
-#include "shell/globals.h"
+#include "kit/kit.h"
 #include "shell/menu_strip.h"
 #include "shell/saved_state.h"
 #include "shell/startup.h"
 #include "shell/undo_history.h"
 #include "shell/window_title.h"
+#include "state/globals.h"
 #include "tools/tools.h"
 
 namespace duvo {

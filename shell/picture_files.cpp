@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/atomic_file.h"
-#include "platform/kit.h"
-#include "platform/pcx_file.h"
+#include "formats/atomic_file.h"
+#include "formats/pcx_file.h"
+#include "kit/kit.h"
 
 #ifndef DUVO_INSTALLED_DATA_DIR
 #define DUVO_INSTALLED_DATA_DIR "/usr/local/share/duvo"
@@ -97,6 +97,8 @@ bool find_picture_file(const char* name, char (&path)[picture_path_size]) {
 }
 
 const char* check_picture_file(const char* path, bool menu_sheet) {
+  // A run protects only what it found itself, never a file of a run before it.
+  atomic_file_protect(menu_sheet ? 1 : 0, nullptr);
   // Looked at before it is opened: a FIFO or a device must not hold start-up.
   struct stat info;
   if (stat(path, &info) != 0) {

@@ -22,7 +22,8 @@ void set_picture_search_dir(const char* dir);
 // Why the picture at path cannot be used, or nullptr when it can. Anything but a
 // regular file is refused unopened; a menu sheet must also be a 320 x 240 picture
 // placed at (0, 0). A picture that can be used is recorded, the title in slot 0 and
-// the sheet in slot 1, as a file no save may replace (atomic_file_protect).
+// the sheet in slot 1, as a file no save may replace (atomic_file_protect); one that
+// cannot leaves its slot empty.
 const char* check_picture_file(const char* path, bool menu_sheet);
 
 }  // namespace duvo

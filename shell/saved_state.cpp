@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/kit.h"
+#include "kit/kit.h"
 #include "shell/strip_canvas.h"
 
 namespace duvo {

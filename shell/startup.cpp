@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <ctime>
 
-#include "files/open_picture.h"
-#include "platform/kit.h"
-#include "platform/random.h"
-#include "shell/globals.h"
+#include "kit/kit.h"
+#include "kit/random.h"
 #include "shell/kept_canvas.h"
 #include "shell/menu_tree.h"
+#include "shell/open_picture.h"
 #include "shell/picture_files.h"
+#include "shell/reset_globals.h"
+#include "state/globals.h"
 
 namespace duvo {
 namespace {

@@ -1,7 +1,7 @@
 // The canvas while a strip is open.
 #include "shell/strip_canvas.h"
 
-#include "platform/kit.h"
+#include "kit/kit.h"
 #include "shell/menu_strip.h"
 #include "shell/undo_buttons.h"
 

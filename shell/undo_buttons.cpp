@@ -4,11 +4,11 @@
 
 #include <array>
 
-#include "platform/kit.h"
-#include "shell/globals.h"
+#include "kit/kit.h"
 #include "shell/menu_strip.h"
 #include "shell/menu_tree.h"
 #include "shell/undo_history.h"
+#include "state/globals.h"
 
 namespace duvo {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/kit.h"
+#include "kit/kit.h"
 #include "shell/change_codec.h"
 
 namespace duvo {

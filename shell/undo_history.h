@@ -4,12 +4,12 @@
 
 #include <cstddef>
 
-#include "platform/budgets.h"
+#include "state/budgets.h"
 
 namespace duvo {
 
 // The steps kept: at most undo_depth, in at most undo_budget_bytes
-// (platform/budgets.h); when either is reached, the oldest steps go first.
+// (state/budgets.h); when either is reached, the oldest steps go first.
 
 // The canvas as it stands is where the next step starts. Expects the canvas page
 // active and no strip over it.

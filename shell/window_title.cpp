@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/kit.h"
+#include "kit/kit.h"
 #include "shell/saved_state.h"
 
 namespace duvo {

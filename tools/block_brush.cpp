@@ -1,8 +1,8 @@
 // The block brush: a 20 x 20 square above and right of the pointer, sprinkled with
 // points in the colours next to the painting colour.
-#include "platform/kit.h"
-#include "platform/random.h"
-#include "shell/globals.h"
+#include "kit/kit.h"
+#include "kit/random.h"
+#include "state/globals.h"
 #include "tools/tool_loop.h"
 #include "tools/tools.h"
 

@@ -1,8 +1,8 @@
 // The bubble brushes: a few discs of random size along a short random walk from the
 // pointer, plain, in random colours, or with a rim.
-#include "platform/kit.h"
-#include "platform/random.h"
-#include "shell/globals.h"
+#include "kit/kit.h"
+#include "kit/random.h"
+#include "state/globals.h"
 #include "tools/tool_loop.h"
 #include "tools/tools.h"
 

@@ -2,8 +2,8 @@
 // shaded ball.
 #include <algorithm>
 
-#include "platform/kit.h"
-#include "shell/globals.h"
+#include "kit/kit.h"
+#include "state/globals.h"
 #include "tools/tool_loop.h"
 #include "tools/tools.h"
 

@@ -1,7 +1,7 @@
 // The freehand line: a continuous line that follows the pointer while the left button
 // is held.
-#include "platform/kit.h"
-#include "shell/globals.h"
+#include "kit/kit.h"
+#include "state/globals.h"
 #include "tools/tool_loop.h"
 #include "tools/tools.h"
 

@@ -1,8 +1,8 @@
 // The fuzz brush: ten small discs along a random walk, then speckles of a neighbouring
 // colour on the painting colour around the walk's end.
-#include "platform/kit.h"
-#include "platform/random.h"
-#include "shell/globals.h"
+#include "kit/kit.h"
+#include "kit/random.h"
+#include "state/globals.h"
 #include "tools/tool_loop.h"
 #include "tools/tools.h"
 

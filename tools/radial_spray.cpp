@@ -1,8 +1,8 @@
 // The airbrush: spray_density random points per poll in a disc of diameter
 // brush_radius around the pointer, with an occasional drip when drips are on.
-#include "platform/kit.h"
-#include "platform/random.h"
-#include "shell/globals.h"
+#include "kit/kit.h"
+#include "kit/random.h"
+#include "state/globals.h"
 #include "tools/spray_sampler.h"
 #include "tools/tool_loop.h"
 #include "tools/tools.h"

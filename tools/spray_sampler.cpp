@@ -1,9 +1,9 @@
 // The spray sampler: candidates in the spray box, the disc test and the on-screen test.
 #include "tools/spray_sampler.h"
 
-#include "platform/kit.h"
-#include "platform/random.h"
-#include "shell/globals.h"
+#include "kit/kit.h"
+#include "kit/random.h"
+#include "state/globals.h"
 
 namespace duvo {
 

@@ -1,7 +1,7 @@
 // The sprays of fixed sizes: trail, confetti, speckle and blend.
-#include "platform/kit.h"
-#include "platform/random.h"
-#include "shell/globals.h"
+#include "kit/kit.h"
+#include "kit/random.h"
+#include "state/globals.h"
 #include "tools/spray_sampler.h"
 #include "tools/tool_loop.h"
 #include "tools/tools.h"

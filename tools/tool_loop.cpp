@@ -1,8 +1,8 @@
 // The poll and the motion test that every brush's loop is built from.
 #include "tools/tool_loop.h"
 
-#include "platform/kit.h"
-#include "shell/globals.h"
+#include "kit/kit.h"
+#include "state/globals.h"
 
 namespace duvo {
 

@@ -1,5 +1,5 @@
 // duvo's page: the canvas, the bar under it, the user's pictures in the browser's
-// storage, and the input the program polls (platform/web_device.cpp asks for it
+// storage, and the input the program polls (devices/web_device.cpp asks for it
 // through Module.duvoWeb). Nothing here draws by itself: the program presents.
 'use strict';
 
@@ -119,7 +119,7 @@
   });
 
   // Keys reach the program only while the canvas has focus; the program's own
-  // mapping (platform/web_keys.h) decides what each gives.
+  // mapping (devices/web_keys.h) decides what each gives.
   canvas.addEventListener('keydown', (e) => {
     if (e.key === 'F11' || (e.key === 'Enter' && e.altKey) || e.isComposing) return;
     const ctrl = e.ctrlKey, alt = e.altKey, meta = e.metaKey;

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "art/layout.h"
-#include "platform/kit.h"
-#include "platform/scripted.h"
+#include "devices/scripted.h"
+#include "kit/kit.h"
 
 namespace {
 

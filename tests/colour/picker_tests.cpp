@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "shell/globals.h"
 #include "shell/startup.h"
+#include "state/globals.h"
 #include "tests/shell/session.h"
 
 namespace duvo {

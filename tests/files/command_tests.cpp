@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "shell/globals.h"
 #include "shell/startup.h"
+#include "state/globals.h"
 #include "tests/shell/session.h"
 
 namespace duvo {

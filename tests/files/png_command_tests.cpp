@@ -10,9 +10,9 @@
 #include <iterator>
 #include <string>
 
-#include "files/png_writer.h"
-#include "shell/globals.h"
+#include "formats/png_writer.h"
 #include "shell/startup.h"
+#include "state/globals.h"
 #include "tests/shell/session.h"
 
 namespace duvo {

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "files/prompt.h"
-#include "platform/font.h"
-#include "shell/globals.h"
+#include "kit/font.h"
+#include "shell/reset_globals.h"
+#include "state/globals.h"
 #include "tests/shell/session.h"
 
 namespace duvo {

@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "devices/scripted.h"
 #include "files/commands.h"
-#include "platform/kit.h"
-#include "platform/scripted.h"
-#include "shell/globals.h"
+#include "kit/kit.h"
+#include "shell/reset_globals.h"
+#include "state/globals.h"
 
 namespace duvo {
 namespace {

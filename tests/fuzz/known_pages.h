@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/kit.h"
-#include "platform/kit_state.h"
-#include "platform/scripted.h"
+#include "devices/scripted.h"
+#include "kit/kit.h"
+#include "kit/kit_state.h"
 
 namespace fuzz {
 

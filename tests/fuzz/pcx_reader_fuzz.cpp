@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/pcx_codec.h"
+#include "formats/pcx_codec.h"
 #include "tests/fuzz/known_pages.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "files/png_reader.h"
+#include "formats/png_reader.h"
 #include "tests/fuzz/known_pages.h"
 
 namespace {

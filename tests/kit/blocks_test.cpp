@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "platform/kit.h"
-#include "platform/kit_state.h"
+#include "kit/kit.h"
+#include "kit/kit_state.h"
 
 namespace duvo {
 namespace {

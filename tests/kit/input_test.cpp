@@ -6,9 +6,9 @@
 #include <csignal>
 #include <cstdint>
 
-#include "platform/kit.h"
-#include "platform/kit_state.h"
-#include "platform/scripted.h"
+#include "devices/scripted.h"
+#include "kit/kit.h"
+#include "kit/kit_state.h"
 
 namespace duvo {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit.h"
-#include "platform/kit_state.h"
+#include "kit/kit.h"
+#include "kit/kit_state.h"
 
 namespace duvo {
 namespace {

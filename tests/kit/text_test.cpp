@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "platform/font.h"
-#include "platform/kit.h"
-#include "platform/kit_state.h"
+#include "kit/font.h"
+#include "kit/kit.h"
+#include "kit/kit_state.h"
 
 namespace duvo {
 namespace {

@@ -1,8 +1,8 @@
 // Video modes and what happens without a display or a mouse.
 #include <gtest/gtest.h>
 
-#include "platform/kit.h"
-#include "platform/scripted.h"
+#include "devices/scripted.h"
+#include "kit/kit.h"
 
 namespace duvo {
 namespace {

@@ -11,9 +11,9 @@
 #include <ostream>
 #include <string>
 
-#include "shell/globals.h"
 #include "shell/picture_files.h"
 #include "shell/startup.h"
+#include "state/globals.h"
 #include "tests/shell/session.h"
 
 namespace duvo {

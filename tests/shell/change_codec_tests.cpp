@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit.h"
+#include "kit/kit.h"
 #include "shell/change_codec.h"
 
 namespace duvo {

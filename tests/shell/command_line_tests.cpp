@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "shell/command_line.h"
-#include "shell/globals.h"
 #include "shell/startup.h"
+#include "state/globals.h"
 #include "tests/shell/session.h"
 
 namespace duvo {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/globals.h"
 #include "shell/kept_canvas.h"
 #include "shell/startup.h"
 #include "shell/state_dir.h"
+#include "state/globals.h"
 #include "tests/shell/session.h"
 
 namespace duvo {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/globals.h"
+#include "state/globals.h"
 #include "tests/shell/canvas_session.h"
 
 namespace duvo {

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstring>
 
-#include "shell/globals.h"
 #include "shell/menu_strip.h"
+#include "state/globals.h"
 #include "tests/shell/session.h"
 
 namespace duvo {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "shell/globals.h"
 #include "shell/startup.h"
+#include "state/globals.h"
 #include "tests/shell/session.h"
 
 namespace duvo {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit.h"
-#include "platform/scripted.h"
+#include "devices/scripted.h"
+#include "kit/kit.h"
 #include "shell/menu_strip.h"
 #include "shell/menu_tree.h"
 #include "shell/picture_files.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "shell/globals.h"
 #include "shell/startup.h"
+#include "state/globals.h"
 #include "tests/shell/session.h"
 
 namespace duvo {

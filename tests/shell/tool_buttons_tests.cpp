@@ -8,9 +8,10 @@
 #include <ostream>
 #include <string>
 
-#include "platform/random.h"
-#include "shell/globals.h"
+#include "kit/random.h"
+#include "shell/reset_globals.h"
 #include "shell/startup.h"
+#include "state/globals.h"
 #include "tests/shell/session.h"
 #include "tools/tools.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "shell/change_codec.h"
-#include "shell/globals.h"
 #include "shell/undo_buttons.h"
+#include "state/globals.h"
 #include "tests/shell/canvas_session.h"
 
 namespace duvo {

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <string>
 
-#include "platform/kit.h"
-#include "platform/scripted.h"
-#include "shell/globals.h"
+#include "devices/scripted.h"
+#include "kit/kit.h"
 #include "shell/menu_strip.h"
 #include "shell/menu_tree.h"
 #include "shell/startup.h"
 #include "shell/undo_buttons.h"
+#include "state/globals.h"
 #include "tests/shell/session.h"
 
 namespace duvo {

@@ -8,10 +8,11 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/kit.h"
-#include "platform/random.h"
-#include "platform/scripted.h"
-#include "shell/globals.h"
+#include "devices/scripted.h"
+#include "kit/kit.h"
+#include "kit/random.h"
+#include "shell/reset_globals.h"
+#include "state/globals.h"
 
 namespace duvo {
 

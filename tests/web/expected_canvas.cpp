@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/kit.h"
-#include "platform/scripted.h"
-#include "shell/globals.h"
+#include "devices/scripted.h"
+#include "kit/kit.h"
+#include "state/globals.h"
 #include "tools/tools.h"
 
 namespace {

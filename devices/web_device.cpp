@@ -1,0 +1,341 @@
+// The web device: the page of a browser tab. The page's script (web/page.js) keeps
+// the input that arrives between polls and draws what this file hands it; this file
+// turns the page into colours with the kit's arrow cursor over it, maps keys to the
+// program's bytes, and sleeps by yielding to the browser until a deadline or input.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "devices/cursor_shape.h"
+#include "devices/shown_page.h"
+#include "devices/web_keys.h"
+#include "kit/device.h"
+#include "kit/kit.h"
+
+// --- The page's side ----------------------------------------------------------------
+// Each call goes to web/page.js through Module.duvoWeb, which exists before main.
+// The bodies are JavaScript, which the C++ formatter would take apart.
+// clang-format off
+
+EM_JS(int, web_open,
+      (const std::uint8_t* frame, const std::uint8_t* indices,
+       const std::uint8_t* palette),
+      { return Module.duvoWeb.open(frame, indices, palette) ? 1 : 0; });
+EM_JS(void, web_close, (), { Module.duvoWeb.close(); });
+EM_JS(void, web_show, (int x, int y, int w, int h),
+      { Module.duvoWeb.show(x, y, w, h); });
+// The pointer and the button mask, packed: x | y << 9 | buttons << 18. A poll
+// (take 1) also takes the presses quicker than a poll; a look (take 0) leaves them.
+EM_JS(int, web_pointer, (int take), { return Module.duvoWeb.pointer(take); });
+EM_JS(void, web_place_pointer, (int x, int y), { Module.duvoWeb.placePointer(x, y); });
+// Writes the next key's DOM name into name (size bytes) and returns its modifier
+// bits, or -1 when no key waits.
+EM_JS(int, web_take_key, (char* name, int size), {
+  var key = Module.duvoWeb.takeKey();
+  if (key == null) return -1;
+  stringToUTF8(key.name, name, size);
+  return key.mods;
+});
+// Whether input arrived since the last call; clears it.
+EM_JS(int, web_take_input_seen, (), { return Module.duvoWeb.takeInputSeen() ? 1 : 0; });
+EM_JS(int, web_close_requested, (), { return Module.duvoWeb.closeRequested ? 1 : 0; });
+EM_JS(void, web_set_title, (const char* title),
+      { document.title = UTF8ToString(title); });
+// The path of the next file brought in (copied into storage), when it fits.
+EM_JS(int, web_take_dropped_file, (char* path, int size), {
+  var name = Module.duvoWeb.takeDroppedFile();
+  if (name == null || lengthBytesUTF8(name) + 1 > size) return 0;
+  stringToUTF8(name, path, size);
+  return 1;
+});
+// Nothing; its place in web/library.js brings in the environment the page sets.
+extern "C" void web_environment();
+// Yields to the browser for up to ms milliseconds. Input ends it sooner when
+// input_wakes; otherwise only a pointer move does, once follow_ms (when not
+// negative) have passed, so the cursor can follow it.
+EM_ASYNC_JS(void, web_sleep, (double ms, int input_wakes, double follow_ms), {
+  await new Promise(function(wake) {
+    Module.duvoWeb.sleep(ms, wake, input_wakes != 0, follow_ms);
+  });
+});
+// clang-format on
+
+namespace duvo {
+
+namespace {
+
+// --- Our side -----------------------------------------------------------------------
+
+constexpr std::uint32_t black = 0xff000000u, white = 0xffffffffu;
+constexpr std::uint64_t cursor_period_us = 1000000 / poll_rate;
+
+bool open = false;
+bool cursor_on = false;
+// Input arrived since the pointer was last read: a wait for input ends.
+bool input_seen = false;
+
+// What the tab shows: the last page presented, its palette as colours, and the
+// frame composed from them (RGBA in memory order, as the canvas takes it).
+shown_page shown;
+std::array<std::uint32_t, 256> colors;  // RGBA bytes, read as little-endian words
+std::array<std::uint32_t, page_size> frame;
+
+bool cursor_drawn = false;
+int cursor_drawn_x = 0, cursor_drawn_y = 0;
+bool repaint_due = true;
+// The pointer moved with the cursor shown: the cursor follows it at most once a
+// poll period.
+bool cursor_pending = false;
+std::uint64_t last_render_us = 0;
+std::int16_t pointer_x = screen_width / 2, pointer_y = screen_height / 2;
+std::int16_t pointer_buttons = 0;
+
+std::uint64_t now_us() {
+  return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
+}
+
+constexpr std::uint32_t rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  return 0xff000000u | b << 16 | g << 8 | r;
+}
+
+// Reads the pointer from the page into pointer_x, pointer_y, pointer_buttons; a
+// poll takes the presses that came and went since the last poll.
+void read_pointer(bool poll) {
+  const int packed = web_pointer(poll ? 1 : 0);
+  pointer_x = static_cast<std::int16_t>(std::clamp(packed & 511, 0, screen_width - 1));
+  pointer_y =
+      static_cast<std::int16_t>(std::clamp((packed >> 9) & 511, 0, screen_height - 1));
+  pointer_buttons = static_cast<std::int16_t>((packed >> 18) & 7);
+}
+
+// Composes rectangle r of the frame: the page's colours, the cursor over them.
+void compose(page_rect r) {
+  r.x0 = std::max(r.x0, 0);
+  r.y0 = std::max(r.y0, 0);
+  r.x1 = std::min(r.x1, screen_width - 1);
+  r.y1 = std::min(r.y1, screen_height - 1);
+  for (int y = r.y0; y <= r.y1; ++y) {
+    const std::uint8_t* row = shown.pixels.data() + y * screen_width;
+    std::uint32_t* out = frame.data() + y * screen_width;
+    for (int x = r.x0; x <= r.x1; ++x) out[x] = colors[row[x]];
+    const int c_row = y - cursor_drawn_y;
+    if (!cursor_drawn || c_row < 0 || c_row >= cursor_size) continue;
+    for (int c = 0; c < cursor_size; ++c) {
+      const char cell = cursor_arrow[c_row][c];
+      const int x = cursor_drawn_x + c;
+      if (cell == ' ' || x < r.x0 || x > r.x1) continue;
+      out[x] = cell == 'X' ? black : white;
+    }
+  }
+}
+
+// Sends rectangle r of the frame to the canvas, clipped to the page.
+void send(page_rect r) {
+  r.x0 = std::max(r.x0, 0);
+  r.y0 = std::max(r.y0, 0);
+  r.x1 = std::min(r.x1, screen_width - 1);
+  r.y1 = std::min(r.y1, screen_height - 1);
+  if (r.x0 > r.x1 || r.y0 > r.y1) return;
+  web_show(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1);
+}
+
+page_rect cursor_rect(int x, int y) {
+  return {x, y, x + cursor_size - 1, y + cursor_size - 1};
+}
+
+// Brings the canvas up to date: the page where it changed, the cursor at the
+// pointer now. Nothing is drawn when nothing changed.
+void render() {
+  cursor_pending = false;
+  last_render_us = now_us();
+  if (!open) return;
+  const bool was_drawn = cursor_drawn;
+  const int old_x = cursor_drawn_x, old_y = cursor_drawn_y;
+  cursor_drawn = cursor_on;
+  cursor_drawn_x = pointer_x;
+  cursor_drawn_y = pointer_y;
+  const bool cursor_changed =
+      was_drawn != cursor_drawn ||
+      (cursor_drawn && (old_x != cursor_drawn_x || old_y != cursor_drawn_y));
+  if (!repaint_due && !shown.change_due && !cursor_changed) return;
+  if (repaint_due) {
+    const page_rect all = {0, 0, screen_width - 1, screen_height - 1};
+    compose(all);
+    send(all);
+  } else {
+    std::array<page_rect, 3> rects;
+    int n = 0;
+    if (shown.change_due) rects[n++] = shown.change;
+    if (was_drawn && cursor_changed) rects[n++] = cursor_rect(old_x, old_y);
+    if (cursor_drawn && cursor_changed) {
+      rects[n++] = cursor_rect(cursor_drawn_x, cursor_drawn_y);
+    }
+    for (int i = 0; i < n; ++i) compose(rects[i]);
+    for (int i = 0; i < n; ++i) send(rects[i]);
+  }
+  repaint_due = false;
+  shown.change_due = false;
+}
+
+// Whole milliseconds, rounded up: a browser timer keeps only those, and one that
+// fires early is followed by a short timer the browser stretches to 4 ms.
+double whole_ms(std::uint64_t us) { return static_cast<double>((us + 999) / 1000); }
+
+std::uint64_t cursor_due_in_us() {
+  const std::uint64_t now = now_us(), due = last_render_us + cursor_period_us;
+  return now >= due ? 0 : due - now;
+}
+
+// Takes what the page gathered since the last look: whether input came, and where
+// the pointer is, so the cursor can follow it.
+void take_input() {
+  if (web_take_input_seen() == 0) return;
+  input_seen = true;
+  const std::int16_t old_x = pointer_x, old_y = pointer_y;
+  read_pointer(false);
+  if (cursor_on && (pointer_x != old_x || pointer_y != old_y)) cursor_pending = true;
+}
+
+// Key bytes not yet read: an extended key's second byte waits here.
+constexpr int key_capacity = 4;
+std::array<std::uint8_t, key_capacity> keys;
+int key_count = 0;
+
+// Turns the page's next key into bytes; false when no key waits.
+bool fetch_key() {
+  static char name[web_key_name_size];
+  for (;;) {
+    const int mods = web_take_key(name, sizeof name);
+    if (mods < 0) return false;
+    const int bytes = web_key_bytes(name, mods, keys.data());
+    if (bytes > 0) {
+      key_count = bytes;
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+bool device_open() {
+  if (open) return true;
+  web_environment();
+  // A tab has no umask of its own, and emscripten's 0777 would leave every saved
+  // picture unreadable, to the program's LOAD and to the page's download alike.
+  ::umask(022);
+  if (web_open(reinterpret_cast<const std::uint8_t*>(frame.data()), shown.pixels.data(),
+               shown.palette.data()) == 0) {
+    return false;
+  }
+  open = true;
+  cursor_on = false;
+  input_seen = false;
+  key_count = 0;
+  clear_shown_page(shown);
+  colors.fill(black);
+  cursor_drawn = false;
+  repaint_due = true;
+  read_pointer(false);
+  render();
+  return true;
+}
+
+void device_close() {
+  if (!open) return;
+  open = false;
+  web_close();
+}
+
+bool device_has_mouse() { return open; }
+
+void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
+                    bool cursor_shown) {
+  if (take_shown_palette(shown, palette)) {
+    for (int i = 0; i < 256; ++i) {
+      colors[i] = rgba(component_to_8_bits(palette[3 * i]),
+                       component_to_8_bits(palette[3 * i + 1]),
+                       component_to_8_bits(palette[3 * i + 2]));
+    }
+    repaint_due = true;
+  }
+  take_shown_pixels(shown, pixels);
+  cursor_on = cursor_shown;
+  render();
+}
+
+void device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
+                            bool cursor_shown) {
+  device_present(pixels, palette, cursor_shown);
+}
+
+void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
+  *x = screen_width / 2;
+  *y = screen_height / 2;
+  *buttons = 0;
+  if (!open) return;
+  web_take_input_seen();
+  read_pointer(true);
+  input_seen = false;
+  *x = pointer_x;
+  *y = pointer_y;
+  *buttons = pointer_buttons;
+}
+
+void device_place_pointer(std::int16_t x, std::int16_t y) {
+  // A page cannot move the system pointer; the kit's pointer starts there until the
+  // real one moves.
+  if (open) web_place_pointer(x, y);
+}
+
+bool device_take_key(std::uint8_t* byte) {
+  if (!open) return false;
+  if (key_count == 0 && !fetch_key()) return false;
+  *byte = keys[0];
+  std::memmove(keys.data(), keys.data() + 1, key_count - 1);
+  --key_count;
+  return true;
+}
+
+bool device_poll_key(std::uint8_t* byte) { return device_take_key(byte); }
+
+std::uint64_t device_now_us() { return now_us(); }
+
+void device_wait(std::uint64_t until_us, bool input_wakes) {
+  for (;;) {
+    take_input();
+    if (device_close_requested()) return;
+    if (input_wakes && input_seen) {
+      input_seen = false;
+      return;
+    }
+    if (cursor_pending && cursor_due_in_us() == 0) render();
+    const std::uint64_t now = now_us();
+    if (now >= until_us) return;
+    std::uint64_t us = until_us - now;
+    if (cursor_pending) us = std::min(us, cursor_due_in_us());
+    // A move during a timed wait matters only for the cursor, and only once it
+    // may be drawn again; waking for each one would cost a resume per event.
+    const double follow_ms =
+        cursor_on && !cursor_pending ? whole_ms(cursor_due_in_us()) : -1.0;
+    web_sleep(whole_ms(us), input_wakes ? 1 : 0, follow_ms);
+  }
+}
+
+bool device_close_requested() { return web_close_requested() != 0; }
+
+// There are no signals in a tab: closing it is the page's close request.
+void device_wake_from_signal() {}
+
+void device_set_title(const char* title) { web_set_title(title); }
+
+bool device_take_dropped_file(char* path, std::size_t size) {
+  if (size == 0) return false;
+  return web_take_dropped_file(
+             path, static_cast<int>(std::min<std::size_t>(size, 1u << 20))) != 0;
+}
+
+}  // namespace duvo

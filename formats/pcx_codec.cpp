@@ -1,0 +1,370 @@
+// The PCX codec: header fields, run-length rows and the palette, on bytes alone.
+#include "formats/pcx_codec.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "kit/kit.h"
+#include "kit/palette_bits.h"
+
+namespace duvo {
+
+namespace {
+
+std::uint16_t read_word(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+void write_word(std::uint8_t* p, int v) {
+  p[0] = static_cast<std::uint8_t>(v & 0xff);
+  p[1] = static_cast<std::uint8_t>((v >> 8) & 0xff);
+}
+
+// Places count copies of value from the decoder's position on, row after row.
+void place_run(pcx_decoder* d, std::uint8_t value, int count, std::uint8_t* page) {
+  while (count > 0 && !d->done) {
+    const int n = std::min(count, d->line_length - d->column);
+    // The pixel columns of this stretch, as page columns up to 319.
+    const int x0 = d->left + d->column;
+    const int x1 =
+        std::min(d->left + std::min(d->column + n, d->pixels) - 1, screen_width - 1);
+    if (page != nullptr && x0 <= x1) {
+      // row <= last_row keeps y on the page.
+      const int y = d->top + d->row;
+      std::memset(page + y * screen_width + x0, value,
+                  static_cast<std::size_t>(x1 - x0 + 1));
+    }
+    d->column += n;
+    count -= n;
+    if (d->column == d->line_length) {
+      d->column = 0;
+      if (++d->row > d->last_row) d->done = true;
+    }
+  }
+}
+
+// Eight copies of v, to compare or store eight bytes at once.
+constexpr std::uint64_t broadcast(std::uint8_t v) { return v * 0x0101010101010101ull; }
+
+std::uint64_t load8(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+template <typename T>
+void store(std::uint8_t* p, std::uint64_t w) {
+  const T part = static_cast<T>(w);
+  std::memcpy(p, &part, sizeof part);
+}
+
+// How many bytes in from the lowest-addressed one the first nonzero byte of x lies.
+std::size_t first_nonzero_byte(std::uint64_t x) {
+  if constexpr (std::endian::native == std::endian::little)
+    return static_cast<std::size_t>(std::countr_zero(x)) / 8;
+  else
+    return static_cast<std::size_t>(std::countl_zero(x)) / 8;
+}
+
+// Stores exactly n (0..63) copies of v at p. Runs are short, so a few overlapping
+// word stores do better than a call to memset.
+void fill_run(std::uint8_t* p, std::uint8_t v, int n) {
+  const std::uint64_t w = broadcast(v);
+  if (n >= 8) {
+    for (int k = 0; k + 8 < n; k += 8) store<std::uint64_t>(p + k, w);
+    store<std::uint64_t>(p + n - 8, w);
+  } else if (n >= 4) {
+    store<std::uint32_t>(p, w);
+    store<std::uint32_t>(p + n - 4, w);
+  } else if (n >= 2) {
+    store<std::uint16_t>(p, w);
+    store<std::uint16_t>(p + n - 2, w);
+  } else if (n == 1) {
+    *p = v;
+  }
+}
+
+// A token's first byte b tells whether it is a count (1 for 192..255, else 0) and
+// how many pixels the token gives. Worked out without a branch on b, which a plain
+// select becomes in the compiler's hands: noise mixes the two kinds at random.
+int is_count(int b) { return (b + 64) >> 8; }
+int token_pixels(int b, int counted) { return 1 + ((b - 193) & -counted); }
+
+// The common case of pcx_decode, row by row: whole tokens (a byte that stands for
+// itself, or a count and its value) that lie inside the chunk and end inside the
+// row's stretch on the page, stored straight into the row with no clipping per byte;
+// past that stretch, tokens up to the row's end are only counted. It stops before a
+// token that would cross the chunk's end, the page stretch or the row's end, and
+// leaves that token to the careful byte-at-a-time path. Returns the bytes taken.
+std::size_t decode_whole_tokens(pcx_decoder* d, const std::uint8_t* data,
+                                std::size_t size, std::uint8_t* page) {
+  std::size_t i = 0;
+  while (!d->done) {
+    int column = d->column;
+    // Row columns 0..shown-1 land on the page; the rest are cut off at column 319,
+    // or are not pixels.
+    const int shown =
+        page == nullptr ? 0 : std::max(0, std::min(d->pixels, screen_width - d->left));
+    if (column < shown) {
+      // shown > 0 puts left on the page, and row <= last_row keeps y on it.
+      std::uint8_t* row = page + (d->top + d->row) * screen_width + d->left;
+      while (column < shown && i + 1 < size) {
+        const int counted = is_count(data[i]);
+        const int n = token_pixels(data[i], counted);
+        if (column + n > shown) break;
+        const std::uint8_t v = data[i + counted];
+        if (n == 1)
+          row[column] = v;
+        else
+          fill_run(row + column, v, n);
+        column += n;
+        i += 1 + counted;
+      }
+    }
+    if (column >= shown) {
+      while (column < d->line_length && i + 1 < size) {
+        // Bytes that are not drawn: eight at a time while none of them is a count
+        // (both top bits set), as eight lone bytes would be taken one by one.
+        if (column + 8 <= d->line_length && i + 8 <= size) {
+          const std::uint64_t x = load8(data + i);
+          if ((x & (x << 1) & 0x8080808080808080ull) == 0) {
+            column += 8;
+            i += 8;
+            continue;
+          }
+        }
+        const int counted = is_count(data[i]);
+        const int n = token_pixels(data[i], counted);
+        if (column + n > d->line_length) break;
+        column += n;
+        i += 1 + counted;
+      }
+    }
+    d->column = column;
+    if (column != d->line_length) break;
+    d->column = 0;
+    if (++d->row > d->last_row) d->done = true;
+  }
+  return i;
+}
+
+// How many bytes from the lowest-addressed one the first zero byte of x lies; 8
+// when none is. Exact per byte (no carry crosses a byte), whatever the byte order.
+std::size_t first_zero_byte(std::uint64_t x) {
+  constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7full;
+  const std::uint64_t zero = ~(((x & low7) + low7) | x | low7);
+  return zero == 0 ? 8 : first_nonzero_byte(zero);
+}
+
+// How many bytes from p on equal p[0], counting at most limit (1 <= limit <=
+// available, the bytes that may be read from p). Eight bytes are compared at a
+// time while eight are there; only the last few of a row go one by one.
+std::size_t run_length(const std::uint8_t* p, std::size_t limit,
+                       std::size_t available) {
+  const std::uint64_t pattern = broadcast(p[0]);
+  std::size_t r = 0;
+  while (r < limit && r + 8 <= available) {
+    const std::uint64_t x = load8(p + r) ^ pattern;
+    if (x != 0) return std::min(r + first_nonzero_byte(x), limit);
+    r += 8;
+  }
+  while (r < limit && p[r] == p[0]) ++r;
+  return std::min(r, limit);
+}
+
+}  // namespace
+
+bool pcx_read_header(const std::uint8_t* bytes, std::size_t size, pcx_header* out) {
+  if (bytes == nullptr || size < pcx_header_size || bytes[0] != pcx_manufacturer)
+    return false;
+  out->manufacturer = bytes[0];
+  out->version = bytes[1];
+  out->encoding = bytes[2];
+  out->bits_per_pixel = bytes[3];
+  out->xmin = read_word(bytes + 4);
+  out->ymin = read_word(bytes + 6);
+  out->xmax = read_word(bytes + 8);
+  out->ymax = read_word(bytes + 10);
+  out->hres = read_word(bytes + 12);
+  out->vres = read_word(bytes + 14);
+  out->planes = bytes[65];
+  out->bytes_per_line = read_word(bytes + 66);
+  out->palette_info = read_word(bytes + 68);
+  return true;
+}
+
+bool pcx_palette_expected(const pcx_header& h, std::uint64_t file_size) {
+  return h.version >= 5 && file_size >= pcx_header_size + pcx_palette_size;
+}
+
+bool pcx_read_palette(const std::uint8_t* tail, std::uint8_t* palette) {
+  if (tail[0] != pcx_palette_marker) return false;
+  // The file holds 8-bit components; the display keeps their top six bits.
+  for (int i = 0; i < 768; ++i) palette[i] = tail[1 + i] >> 2;
+  return true;
+}
+
+void pcx_decode_start(pcx_decoder* d, const pcx_header& h) {
+  const int width = h.xmax >= h.xmin ? h.xmax - h.xmin + 1 : 0;
+  d->left = h.xmin;
+  d->top = h.ymin;
+  d->line_length = h.planes * h.bytes_per_line;
+  d->pixels = std::min(width, d->line_length);
+  // Rows below row 239 are never drawn, so decoding ends with the last one above.
+  d->last_row =
+      h.ymax >= h.ymin ? std::min<int>(h.ymax, screen_height - 1) - h.ymin : -1;
+  d->row = 0;
+  d->column = 0;
+  d->pending_count = 0;
+  // No row on the page, or rows of no bytes: nothing is there to decode.
+  d->done = d->last_row < 0 || d->line_length == 0;
+}
+
+bool pcx_decode(pcx_decoder* d, const std::uint8_t* data, std::size_t size,
+                std::uint8_t* page) {
+  std::size_t i = 0;
+  while (!d->done && i < size) {
+    if (d->pending_count == 0) {
+      i += decode_whole_tokens(d, data + i, size - i, page);
+      if (d->done || i == size) break;
+    }
+    // The careful path, one byte: a token split between chunks, or one that crosses
+    // the end of the page stretch or of the row.
+    const std::uint8_t b = data[i++];
+    if (d->pending_count != 0) {
+      const int count = d->pending_count - 192;
+      d->pending_count = 0;
+      place_run(d, b, count, page);
+    } else if (b >= 192) {
+      // A count in its low six bits for the byte that follows, maybe in the next chunk.
+      d->pending_count = b;
+    } else {
+      place_run(d, b, 1, page);
+    }
+  }
+  return d->done;
+}
+
+std::int16_t pcx_show(const std::uint8_t* file, std::size_t size, std::uint8_t* page,
+                      std::uint8_t* palette, bool* complete) {
+  pcx_header h;
+  if (!pcx_read_header(file, size, &h)) return 2;
+  if (palette != nullptr && pcx_palette_expected(h, size))
+    pcx_read_palette(file + size - pcx_palette_size, palette);
+  pcx_decoder d;
+  pcx_decode_start(&d, h);
+  pcx_decode(&d, file + pcx_header_size, size - pcx_header_size, page);
+  if (complete != nullptr) *complete = d.done;
+  return 0;
+}
+
+pcx_header pcx_picture_header(int minx, int maxx, int miny, int maxy) {
+  const int width = maxx - minx + 1;
+  pcx_header h{};
+  h.manufacturer = pcx_manufacturer;
+  h.version = 5;
+  h.encoding = 1;  // run-length
+  h.bits_per_pixel = 8;
+  h.xmin = static_cast<std::uint16_t>(minx);
+  h.ymin = static_cast<std::uint16_t>(miny);
+  h.xmax = static_cast<std::uint16_t>(maxx);
+  h.ymax = static_cast<std::uint16_t>(maxy);
+  h.hres = screen_width;
+  h.vres = screen_height;
+  h.planes = 1;
+  // Rows are an even number of bytes long.
+  h.bytes_per_line = static_cast<std::uint16_t>(width + (width & 1));
+  h.palette_info = 1;
+  return h;
+}
+
+void pcx_write_header(const pcx_header& h, std::uint8_t* out) {
+  std::memset(out, 0, pcx_header_size);
+  out[0] = h.manufacturer;
+  out[1] = h.version;
+  out[2] = h.encoding;
+  out[3] = h.bits_per_pixel;
+  write_word(out + 4, h.xmin);
+  write_word(out + 6, h.ymin);
+  write_word(out + 8, h.xmax);
+  write_word(out + 10, h.ymax);
+  write_word(out + 12, h.hres);
+  write_word(out + 14, h.vres);
+  // 16..63: the 16-colour map, and 64: reserved, all 0.
+  out[65] = h.planes;
+  write_word(out + 66, h.bytes_per_line);
+  write_word(out + 68, h.palette_info);
+  write_word(out + 70, screen_width);
+  write_word(out + 72, screen_height);
+  // 74..127: filler, 0.
+}
+
+std::size_t pcx_encode_row(const std::uint8_t* pixels, std::size_t width,
+                           std::uint8_t* out) {
+  std::size_t n = 0;
+  std::size_t i = 0;
+  while (i < width) {
+    // Lone bytes, eight at a time: each of the eight bytes from i on that differs from
+    // the byte after it is a token of its own. Found by comparing the eight with the
+    // same eight shifted by one, so noise is not scanned one dependent run at a time.
+    if (i + 9 <= width) {
+      const std::size_t lone =
+          first_zero_byte(load8(pixels + i) ^ load8(pixels + i + 1));
+      // Two bytes a lone byte at most: n + 16 <= 2 * (i + 8) stays inside out.
+      for (std::size_t k = 0; k < lone; ++k) {
+        const std::uint8_t v = pixels[i + k];
+        const bool high = v >= 192;
+        out[n] = high ? 193 : v;
+        out[n + 1] = v;
+        n += 1 + high;
+      }
+      i += lone;
+      if (lone == 8) continue;
+    }
+    const std::uint8_t v = pixels[i];
+    std::size_t run =
+        run_length(pixels + i, std::min<std::size_t>(63, width - i), width - i);
+    // An odd row's pad byte is a 0 after its last pixel: it joins a run of 0 there.
+    if (i + run == width && (width & 1) != 0 && v == 0 && run < 63) ++run;
+    // A lone byte below 192 stands for itself; anything else needs a count. Both
+    // bytes are stored either way (n + 1 < 2 * i + 2 stays inside out), so noise
+    // costs no mispredicted branch.
+    const bool alone = run == 1 && v < 192;
+    out[n] = alone ? v : static_cast<std::uint8_t>(192 + run);
+    out[n + 1] = v;
+    n += alone ? 1 : 2;
+    i += run;
+  }
+  // The pad byte alone, when no run of 0 took it.
+  if (i == width && (width & 1) != 0) out[n++] = 0;
+  return n;
+}
+
+void pcx_write_palette(const std::uint8_t* palette, std::uint8_t* out) {
+  out[0] = pcx_palette_marker;
+  for (int i = 0; i < 768; ++i) out[1 + i] = component_to_8_bits(palette[i]);
+}
+
+bool pcx_encode(const std::uint8_t* page, int minx, int maxx, int miny, int maxy,
+                const std::uint8_t* palette, pcx_sink sink, void* context) {
+  if (minx < 0 || minx > maxx || maxx >= screen_width || miny < 0 || miny > maxy ||
+      maxy >= screen_height)
+    return false;
+  static std::array<std::uint8_t, pcx_header_size> header;
+  static std::array<std::uint8_t, pcx_encoded_row_limit(screen_width)> row;
+  static std::array<std::uint8_t, pcx_palette_size> tail;
+  pcx_write_header(pcx_picture_header(minx, maxx, miny, maxy), header.data());
+  if (!sink(context, header.data(), header.size())) return false;
+  const std::size_t width = static_cast<std::size_t>(maxx - minx + 1);
+  for (int y = miny; y <= maxy; ++y) {
+    const std::size_t n =
+        pcx_encode_row(page + y * screen_width + minx, width, row.data());
+    if (!sink(context, row.data(), n)) return false;
+  }
+  pcx_write_palette(palette, tail.data());
+  return sink(context, tail.data(), tail.size());
+}
+
+}  // namespace duvo

@@ -1,0 +1,42 @@
+// Picture files by format: a name ending in ".png" (any case) is a PNG, every other
+// name a PCX.
+#include "formats/picture_formats.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "formats/messages.h"
+#include "formats/png_reader.h"
+#include "formats/png_writer.h"
+#include "kit/kit.h"
+
+namespace duvo {
+
+namespace {
+
+bool names_png(const char* name) {
+  if (name == nullptr) return false;
+  const std::size_t length = std::strlen(name);
+  return length >= 4 && strcasecmp(name + length - 4, ".png") == 0;
+}
+
+}  // namespace
+
+std::int16_t read_picture(const char* name) {
+  if (names_png(name)) return show_png(name);
+  // Flags 1: the picture's own palette is not used; the sheet's stays in force.
+  return show_pcx(name, 1);
+}
+
+const char* read_failure_message(const char* name, std::int16_t result) {
+  if (result == 1) return message_not_found;
+  return names_png(name) ? message_not_png : message_not_pcx;
+}
+
+std::int16_t write_picture(const char* name) {
+  if (names_png(name)) return make_png(name);
+  return make_pcx(0, 319, 0, 239, name);
+}
+
+}  // namespace duvo
