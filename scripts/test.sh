@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds duvo and runs every test: the plain build, the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, bounded fuzzing runs of the
-# PCX and PNG readers, and the web build's page driven in headless Chromium. The
-# real-window tests run under a private Xvfb display.
+# PCX and PNG readers, the web build's page driven in headless Chromium, and the
+# release files (the Debian package, checked with lintian, and the web archive).
+# The real-window tests run under a private Xvfb display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -57,6 +58,8 @@ if command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/
 else
   echo "skipped: emcc, node, npm or chromium is missing"
 fi
+echo "== the release files: the Debian package and the web site's archive"
+bash tests/package/run.sh | tee -a "$summaries"
 
 # One closing line for both runs: "N passed, N failed".
 awk '/tests failed out of/ { failed += $4; total += $NF }
