@@ -6,6 +6,11 @@ Markdown table of the medians and ranges; with --readme, also writes it into tha
 file between its GIF marker lines.
 
     python3 bench/pillow_gif.py --bench build-bench/bench/duvo_bench [--rounds 7]
+        [--probe build-bench/tests/formats/png/png_probe --sheet data/duvo01.chk]
+
+With --probe, also the peak memory of one load of a GIF 65535 pixels wide, beside a
+load of a missing file, each in a process of its own (the picture tests' probe,
+which loads as the load command does).
 """
 import argparse
 import io
@@ -14,6 +19,7 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 
 import PIL
 from PIL import Image
@@ -70,11 +76,44 @@ def table(duvo, pillow, rounds, command):
     return "\n".join(lines)
 
 
+def memory_lines(probe, sheet):
+    work = tempfile.mkdtemp(prefix="duvo-gif-memory-")
+    canvas = os.path.join(work, "canvas.raw")
+    with open(canvas, "wb") as f:
+        f.write(bytes(W * H))
+    wide = os.path.join(work, "wide.gif")
+    im = Image.new("P", (65535, 1500))
+    im.putpalette([(i % 64) * 255 // 63 for i in range(768)])
+    im.paste(7, (0, 0, 30000, 700))
+    im.save(wide)
+    lines = ["| picture loaded | file bytes | result | peak memory of the process, MiB |",
+             "|---|---|---|---|"]
+    try:
+        for label, path in (("nothing (a missing file)", os.path.join(work, "none.gif")),
+                            ("65535x1500, interlaced", wide)):
+            out = os.path.join(work, "out.raw")
+            err = subprocess.run([probe, "load", sheet, canvas, path, out], check=True,
+                                 env=dict(os.environ, DUVO_PROBE_PEAK="1"),
+                                 stderr=subprocess.PIPE, text=True).stderr
+            peak_kib = int(err.split("VmHWM:")[1].split()[0])
+            with open(out, "rb") as f:
+                result = f.read(1)[0]
+            size = os.path.getsize(path) if os.path.exists(path) else 0
+            lines.append(f"| {label} | {size} | {result} | {peak_kib / 1024:.1f} |")
+    finally:
+        for name in os.listdir(work):
+            os.remove(os.path.join(work, name))
+        os.rmdir(work)
+    return "\n".join(lines)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bench", required=True)
     ap.add_argument("--rounds", type=int, default=7)
     ap.add_argument("--readme")
+    ap.add_argument("--probe")
+    ap.add_argument("--sheet", default="data/duvo01.chk")
     args = ap.parse_args()
     im = Image.frombytes("P", (W, H), make_test_picture(W, H))
     im.putpalette([(i % 64) * 255 // 63 for i in range(768)])  # gif_bench.cpp's
@@ -84,6 +123,9 @@ def main():
         duvo.append(duvo_round(args.bench))
         pillow.append(pillow_round(im))
     text = table(duvo, pillow, args.rounds, "python3 bench/pillow_gif.py")
+    if args.probe:
+        text += ("\n\nPeak memory of one load (result 0: drawn), each in a process "
+                 "of its own:\n\n" + memory_lines(args.probe, args.sheet))
     print(text)
     if args.readme:
         with open(args.readme) as f:

@@ -34,7 +34,8 @@ echo "== the PNG codec and nearest colours and Pillow's, interleaved"
 "$python" bench/pillow_png.py --bench "$build/bench/duvo_bench" \
   --probe "$build/tests/formats/png/png_probe" --readme bench/README.md
 echo "== the GIF codec and Pillow's, interleaved"
-"$python" bench/pillow_gif.py --bench "$build/bench/duvo_bench" --readme bench/README.md
+"$python" bench/pillow_gif.py --bench "$build/bench/duvo_bench" \
+  --probe "$build/tests/formats/png/png_probe" --readme bench/README.md
 echo "== real windows under Xvfb ($runs runs each)"
 "$python" bench/desktop_bench.py --duvo "$build/duvo" \
   --poll-rate "$build/bench/duvo_poll_rate" --runs "$runs" \
