@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds duvo and runs every test: the plain build, the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, bounded fuzzing runs of the
-# PCX and PNG readers, the web build's page driven in headless Chromium, and the
-# release files (the Debian package, checked with lintian, and the web archive).
+# PCX, PNG and GIF readers, the web build's page driven in headless Chromium, and
+# the release files (the Debian package, checked with lintian, and the web archive).
 # The real-window tests run under a private Xvfb display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,7 +48,7 @@ echo "== tests, sanitizer build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs" | tee -a "$summaries"
-echo "== fuzzing the PCX and PNG readers"
+echo "== fuzzing the PCX, PNG and GIF readers"
 bash scripts/fuzz.sh
 echo "== the page in headless Chromium"
 # deps.sh installs emscripten and chromium; only a machine without them skips this.

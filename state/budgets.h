@@ -20,6 +20,16 @@ constexpr std::uint32_t png_tallest = 65535;
 constexpr std::size_t png_chunk_bytes = 1024 * 1024;
 constexpr std::uint32_t png_chunks_kept = 256;
 
+// A GIF's first frame of at most gif_widest x gif_tallest pixels (its screen too) is
+// read a row at a time into a row buffer of gif_widest indices, from a read buffer
+// of file_read_buffer_bytes; giflib holds only its fixed decoder, the screen's and
+// the frame's colour tables and one extension block (at most 255 bytes) at a time.
+// At most gif_records_before_frame records (extensions) may come before the first
+// frame. Larger is refused.
+constexpr std::uint32_t gif_widest = 65535;
+constexpr std::uint32_t gif_tallest = 65535;
+constexpr std::uint32_t gif_records_before_frame = 4096;
+
 // Distinct colours remembered by the nearest-colour search (a power of two).
 constexpr std::uint32_t colour_cache_slots = 1u << 17;
 

@@ -504,6 +504,9 @@ async function openPictureCase(s, artefacts) {
   // under a name of its own when another picture already has its name, and is
   // then on the canvas as a load would put it there.
   const picture = Uint8Array.from({ length: W * H }, (_, i) => 16 + ((i % W >> 4) + (Math.floor(i / W) >> 4)) % 13);
+  const accepted = (await s.page.getAttribute('#chooser', 'accept')).split(',');
+  check(['image/x-pcx', 'image/png', 'image/gif', '.gif'].every((t) => accepted.includes(t)),
+        `the chooser accepts ${accepted}`);
   const chosen = path.join(artefacts, 'web.pcx');
   fs.writeFileSync(chosen, encodePcx(picture, s.sheet.palette));
   const chooser = s.page.waitForEvent('filechooser');
