@@ -1,0 +1,19 @@
+# Writes the offline worker for the site folder: its version is a hash over the name
+# and the bytes of every other file there, so any changed file makes a new version.
+#
+#     cmake -DSITE=DIR -DTEMPLATE=FILE -P site_version.cmake
+file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
+list(REMOVE_ITEM files offline_worker.js)
+list(SORT files)
+set(listing "")
+set(quoted "'./'")
+foreach(name IN LISTS files)
+  file(SHA256 ${SITE}/${name} digest)
+  string(APPEND listing "${name} ${digest}\n")
+  string(APPEND quoted ", '${name}'")
+endforeach()
+string(SHA256 whole "${listing}")
+string(SUBSTRING ${whole} 0 16 DUVO_SITE_VERSION)
+set(DUVO_SITE_FILES ${quoted})
+# configure_file leaves the worker untouched when nothing changed.
+configure_file(${TEMPLATE} ${SITE}/offline_worker.js @ONLY)
