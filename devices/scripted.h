@@ -55,6 +55,10 @@ int keys_left();
 const std::uint8_t* shown_pixels();
 const std::uint8_t* shown_palette();
 bool shown_cursor();
+// How many times the program told the device a file was written or removed for
+// keeping (keep_file), and the last path it named ("" when none since reset).
+long files_kept();
+const char* file_kept_last();
 // The frame shown as the display closed (set_video_mode back to the text mode),
 // kept apart from the frames above; nullptr when none was shown since reset.
 const std::uint8_t* closing_frame();

@@ -52,6 +52,9 @@ int drop_head = 0, drop_count = 0;
 
 // The last title the program gave the window.
 std::array<char, 512> window_title{};
+// What keep_file told the device since reset.
+long files_kept_count = 0;
+std::array<char, 4096> last_file_kept{};
 
 bool mouse_present = true;
 bool display_present = true;
@@ -189,6 +192,8 @@ void reset() {
   key_awaited = false;
   mouse_step_taken = -1;
   drop_head = drop_count = 0;
+  files_kept_count = 0;
+  last_file_kept[0] = '\0';
   window_title[0] = '\0';
   mouse_present = true;
   display_present = true;
@@ -261,10 +266,18 @@ const std::uint8_t* closing_frame() {
 }
 bool closing_frame_cursor() { return closing_cursor; }
 
+long files_kept() { return files_kept_count; }
+const char* file_kept_last() { return last_file_kept.data(); }
+
 }  // namespace script
 
 void device_set_title(const char* title) {
   std::snprintf(window_title.data(), window_title.size(), "%s", title);
+}
+
+void device_keep_file(const char* path) {
+  ++files_kept_count;
+  std::snprintf(last_file_kept.data(), last_file_kept.size(), "%s", path);
 }
 
 // A drop is taken once its mouse step has come; one too long for size is lost.

@@ -654,6 +654,9 @@ void device_set_title(const char* title) {
   XFlush(title_display);
 }
 
+// Files on a desktop last as they are written.
+void device_keep_file(const char*) {}
+
 bool device_take_dropped_file(char* path, std::size_t size) {
   pump();
   if (!drop_waiting) return false;

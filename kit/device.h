@@ -48,4 +48,10 @@ void device_set_title(const char* title);
 // waiting or its path does not fit.
 bool device_take_dropped_file(char* path, std::size_t size);
 
+// The file at path was just written or removed: a device whose files live in memory
+// (the page of a browser tab) carries the change to its lasting storage within the
+// kept-canvas interval (state/budgets.h); the window and the scripted device do
+// nothing with it (the scripted device counts it, for tests).
+void device_keep_file(const char* path);
+
 }  // namespace duvo

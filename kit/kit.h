@@ -145,6 +145,12 @@ void set_window_title(const char* title);
 // in size bytes; false when none is waiting or its path does not fit.
 bool take_dropped_file(char* path, std::size_t size);
 
+// --- Files that outlast the run ------------------------------------------------
+// Tells the device that the file at path was just written or removed, so a device
+// whose files live in memory (a browser tab) carries that to lasting storage soon;
+// elsewhere nothing happens.
+void keep_file(const char* path);
+
 // --- Ending from outside -------------------------------------------------------
 // True once the window was closed or SIGINT, SIGTERM or SIGHUP arrived; from then on
 // the mouse reports the right button, keys read Escape and waits return at once, so

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "kit/kit.h"
+#include "shell/kept_canvas.h"
 #include "shell/open_picture.h"
 #include "shell/picture_files.h"
 #include "shell/strip_canvas.h"
@@ -39,6 +40,9 @@ void forget_stray_input() {
 }
 
 void take_menu_input() {
+  // Where keeping at every step is on, the step just ended is kept while the menu
+  // waits: never in a stroke, and within the menu's first poll of it.
+  keep_canvas_if_changed();
   for (std::int16_t key = poll_key(); key >= 0; key = poll_key()) {
     if (key == undo_key) {
       undo_in_menu();

@@ -356,6 +356,11 @@
       inputSeen = false;
       return seen;
     },
+    // A file kept for the program (its canvas after a step): written out to IndexedDB.
+    keepFile() {
+      persist();
+    },
+    storageBudgets() {},
     takeDroppedFile() {
       return drops.length > 0 ? drops.shift() : null;
     },
