@@ -1,0 +1,76 @@
+// Files brought into the page, with "Open picture…" or dropped onto the canvas:
+// copied into storage and handed to the program, which loads each as the load
+// command would.
+import { canvas } from './canvas.js';
+import { say } from './bar_status.js';
+import { putDroppedFile } from './program_input.js';
+import { STORE, fileSystem, persist, showList } from './saved_pictures.js';
+
+// Budget: the largest file taken into storage.
+const FILE_LIMIT = 8 << 20;
+
+// A name for a file brought in: its base name, without anything a path would
+// take apart; another file of that name already kept is never written over.
+function storageName(FS, name, bytes) {
+  let base = name.replace(/^.*[\\/]/, '').replace(/[\u0000-\u001f]/g, '');
+  if (base === '' || base === '.' || base === '..' || base.startsWith('.')) {
+    base = 'picture' + base.replace(/^\.+/, '.');
+  }
+  const dot = base.lastIndexOf('.');
+  const stem = dot > 0 ? base.slice(0, dot) : base;
+  const ext = dot > 0 ? base.slice(dot) : '';
+  for (let n = 1; ; ++n) {
+    const candidate = n === 1 ? base : stem + '-' + n + ext;
+    const path = STORE + '/' + candidate;
+    let old = null;
+    try {
+      old = FS.readFile(path);
+    } catch (e) {
+      return candidate;
+    }
+    if (old.length === bytes.length && old.every((b, i) => b === bytes[i])) {
+      return candidate;
+    }
+  }
+}
+
+// Copies file (a File or Blob with a name) into storage and has the program open it.
+export function bringIn(file) {
+  const FS = fileSystem();
+  if (!file || FS === null) return;
+  if (file.size > FILE_LIMIT) {
+    say(file.name + ' is larger than ' + (FILE_LIMIT >> 20) + ' MiB; not opened.');
+    return;
+  }
+  file.arrayBuffer().then((buffer) => {
+    const bytes = new Uint8Array(buffer);
+    const name = storageName(FS, file.name, bytes);
+    FS.writeFile(STORE + '/' + name, bytes);
+    persist();
+    showList();
+    if (!putDroppedFile(STORE + '/' + name)) {
+      say(name + ' is kept, but too many files wait to be opened.');
+      return;
+    }
+    say('Opening ' + name + '.');
+  }, () => say(file.name + ' could not be read; not opened.'));
+}
+
+export function startBringIn() {
+  const chooser = document.getElementById('chooser');
+  document.getElementById('open').addEventListener('click', () => chooser.click());
+  chooser.addEventListener('change', () => {
+    bringIn(chooser.files[0]);
+    chooser.value = '';
+    canvas.focus();
+  });
+  canvas.addEventListener('dragover', (e) => {
+    e.preventDefault();
+    e.dataTransfer.dropEffect = 'copy';
+  });
+  canvas.addEventListener('drop', (e) => {
+    e.preventDefault();
+    canvas.focus();
+    bringIn(e.dataTransfer.files[0]);
+  });
+}
