@@ -57,6 +57,13 @@ EM_JS(int, web_take_dropped_file, (char* path, int size), {
 // IndexedDB within ms milliseconds.
 EM_JS(void, web_keep_file, (const char* path, int ms),
       { Module.duvoWeb.keepFile(UTF8ToString(path), ms); });
+// The path the page's Copy asks the canvas to be written to, when it fits.
+EM_JS(int, web_take_copy_request, (char* path, int size), {
+  var name = Module.duvoWeb.takeCopyRequest();
+  if (name == null || lengthBytesUTF8(name) + 1 > size) return 0;
+  stringToUTF8(name, path, size);
+  return 1;
+});
 // The page's budgets for its storage, set once at open.
 EM_JS(void, web_storage_budgets, (double reserve, double file_limit),
       { Module.duvoWeb.storageBudgets(reserve, file_limit); });
@@ -341,6 +348,12 @@ bool device_close_requested() { return web_close_requested() != 0; }
 void device_wake_from_signal() {}
 
 void device_set_title(const char* title) { web_set_title(title); }
+
+bool device_take_copy_request(char* path, std::size_t size) {
+  if (size == 0) return false;
+  return web_take_copy_request(
+             path, static_cast<int>(std::min<std::size_t>(size, 1u << 20))) != 0;
+}
 
 void device_keep_file(const char* path) { web_keep_file(path, kept_canvas_sync_ms); }
 

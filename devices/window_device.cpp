@@ -654,6 +654,9 @@ void device_set_title(const char* title) {
   XFlush(title_display);
 }
 
+// The desktop's clipboard is not the program's: no copy is ever asked for.
+bool device_take_copy_request(char*, std::size_t) { return false; }
+
 // Files on a desktop last as they are written.
 void device_keep_file(const char*) {}
 

@@ -120,7 +120,10 @@ int publish(const char* dir, const char* staged, char (&path)[state_path_size]) 
       return 0;
     }
     if (errno == EEXIST) continue;
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
+    // No links here (a browser tab's memory file system says EMLINK to every one).
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK) {
+      return errno;
+    }
     if (access(path, F_OK) == 0) continue;
     return rename(staged, path) == 0 ? 0 : errno;
   }

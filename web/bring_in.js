@@ -5,9 +5,7 @@ import { canvas } from './canvas.js';
 import { say } from './bar_status.js';
 import { putDroppedFile } from './program_input.js';
 import { STORE, fileSystem, persist, showList } from './saved_pictures.js';
-
-// Budget: the largest file taken into storage.
-const FILE_LIMIT = 8 << 20;
+import { fileLimitBytes, storageFull } from './storage_room.js';
 
 // A name for a file brought in: its base name, without anything a path would
 // take apart; another file of that name already kept is never written over.
@@ -34,21 +32,44 @@ function storageName(FS, name, bytes) {
   }
 }
 
+// Copies the bytes of a file called name into storage, under a name of their own;
+// the path, or null (and the bar says why) when storage has no room.
+export function storeFile(name, bytes) {
+  const FS = fileSystem();
+  const kept = storageName(FS, name, bytes);
+  const path = STORE + '/' + kept;
+  // The same bytes kept already under that name are not written again.
+  if (!FS.analyzePath(path).exists) {
+    try {
+      FS.writeFile(path, bytes);
+    } catch (e) {
+      try {
+        FS.unlink(path);
+      } catch (gone) {
+        // Nothing of it was made.
+      }
+      if (!storageFull()) say(name + ' could not be kept; not opened.');
+      return null;
+    }
+  }
+  persist();
+  showList();
+  return path;
+}
+
 // Copies file (a File or Blob with a name) into storage and has the program open it.
 export function bringIn(file) {
   const FS = fileSystem();
   if (!file || FS === null) return;
-  if (file.size > FILE_LIMIT) {
-    say(file.name + ' is larger than ' + (FILE_LIMIT >> 20) + ' MiB; not opened.');
+  if (file.size > fileLimitBytes()) {
+    say(file.name + ' is larger than ' + (fileLimitBytes() >> 20) + ' MiB; not opened.');
     return;
   }
   file.arrayBuffer().then((buffer) => {
-    const bytes = new Uint8Array(buffer);
-    const name = storageName(FS, file.name, bytes);
-    FS.writeFile(STORE + '/' + name, bytes);
-    persist();
-    showList();
-    if (!putDroppedFile(STORE + '/' + name)) {
+    const path = storeFile(file.name, new Uint8Array(buffer));
+    if (path === null) return;
+    const name = path.slice(STORE.length + 1);
+    if (!putDroppedFile(path)) {
       say(name + ' is kept, but too many files wait to be opened.');
       return;
     }

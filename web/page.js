@@ -2,6 +2,10 @@
 // storage, and the input the program polls. Each concern is a module of its own;
 // this one starts them in order. Nothing here draws by itself: the program presents.
 import { startBringIn } from './bring_in.js';
+import { startClipboard } from './clipboard.js';
+import { startLaunchFiles } from './launch_files.js';
+import { startOfflineWorker } from './offline_worker_registration.js';
+import { startStorageRoom } from './storage_room.js';
 import { startKeyboard } from './keyboard.js';
 import { startLayout } from './layout.js';
 import { startPointerEvents } from './pointer_events.js';
@@ -13,6 +17,8 @@ startKeyboard();
 startLayout();
 startBringIn();
 startRunEnd();
-// Concerns still to come start here, each from a module of its own: the offline
-// worker's registration, the storage of kept canvases, the clipboard.
+startOfflineWorker();
+startStorageRoom();
+startLaunchFiles();
+startClipboard();
 startProgram();

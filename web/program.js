@@ -3,7 +3,12 @@
 // while it loads.
 import { W, H, canvas, context } from './canvas.js';
 import * as input from './program_input.js';
-import { mountStorage, persist, storedNames } from './saved_pictures.js';
+import { mountStorage, storedNames } from './saved_pictures.js';
+import { copyWritten, takeCopyRequest } from './clipboard.js';
+import { keepFile, keptNames, offerKept, startArguments } from './kept_canvases.js';
+import { takeLaunchedFile } from './launch_files.js';
+import { offlineVersion, registerOfflineWorker } from './offline_worker_registration.js';
+import { setStorageBudgets, storageFull, watchStorageRoom } from './storage_room.js';
 import { abortRun, endRun, hasEnded, noteError } from './run_end.js';
 
 // Where the program finds its two pictures (its installed data directory).
@@ -22,6 +27,7 @@ const web = {
     shownAt = indices;
     paletteAt = palette;
     canvas.focus();
+    registerOfflineWorker();
     return true;
   },
   close() {},
@@ -33,27 +39,35 @@ const web = {
   placePointer: input.placePointer,
   takeKey: input.takeKey,
   takeInputSeen: input.takeInputSeen,
-  takeDroppedFile: input.takeDroppedFile,
-  // A file the program kept (its canvas after a step): written out to IndexedDB.
-  keepFile: () => persist(),
-  storageBudgets() {},
+  takeDroppedFile: () => input.takeDroppedFile() ?? takeLaunchedFile(),
+  takeCopyRequest,
+  // A file the program wrote or removed: a copy asked for, or its kept canvas.
+  keepFile(path, ms) {
+    if (!copyWritten(path)) keepFile(path, ms);
+  },
+  storageBudgets: setStorageBudgets,
   sleep: input.sleep,
 };
 
 // Sets up the Module and then loads the program's script, which takes it up.
 export function startProgram() {
+  const args = startArguments();
   const fetched = PICTURES.map((name) =>
     fetch(name).then((r) => (r.ok ? r.arrayBuffer() : null), () => null));
 
   window.Module = {
     duvoWeb: web,
+    arguments: args,
     print: (text) => console.log(text),
     printErr: (text) => {
       noteError(text);
       console.warn(text);
     },
     preRun: [() => {
-      mountStorage(Module);
+      mountStorage(Module, () => {
+        watchStorageRoom();
+        offerKept(args.length > 0);
+      });
       Module.addRunDependency('duvo-pictures');
       Promise.all(fetched).then((buffers) => {
         Module.FS.mkdirTree(DATA_DIR);
@@ -75,6 +89,9 @@ export function startProgram() {
     palette: () => (paletteAt ? Module.HEAPU8.slice(paletteAt, paletteAt + 768) : null),
     ended: hasEnded,
     pictures: () => storedNames(),
+    kept: () => keptNames(),
+    storageFull,
+    offlineVersion,
   };
 
   // The program's script must find the Module above, so it is loaded only now (the

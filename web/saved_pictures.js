@@ -3,6 +3,7 @@
 // listed in the bar with a download link each.
 import { canvas } from './canvas.js';
 import { say } from './bar_status.js';
+import { checkRoom, noteFailure } from './storage_room.js';
 
 // The program runs in this directory.
 export const STORE = '/duvo';
@@ -67,7 +68,12 @@ export function persist() {
   syncing = true;
   FS.syncfs(false, (error) => {
     syncing = false;
-    if (error) say('The browser did not keep the pictures: ' + error);
+    if (error) {
+      say('The browser did not keep the pictures: ' + error);
+      noteFailure(error);
+    } else {
+      checkRoom();
+    }
     if (syncAgain) {
       syncAgain = false;
       persist();
@@ -85,7 +91,8 @@ function watchSaves() {
     const dir = slash > 0 ? to.slice(0, slash) : (slash === 0 ? '/' : FS.cwd());
     const name = to.slice(slash + 1);
     setTimeout(() => {
-      persist();
+      // The program's own files (its kept canvases) are written out when it says.
+      if (dir === STORE) persist();
       showList();
       if (dir === STORE && !name.startsWith('.')) {
         say('Saved ' + name + '.');
@@ -97,9 +104,9 @@ function watchSaves() {
 }
 
 // Before the program's main: mounts the storage and reads it in, then sets the
-// program's home inside it. module is the program's Module, holding a run
-// dependency until the storage is read.
-export function mountStorage(module) {
+// program's home inside it and calls read. module is the program's Module, holding
+// a run dependency until the storage is read.
+export function mountStorage(module, read = () => {}) {
   FS = module.FS;
   FS.mkdir(STORE);
   FS.mount(FS.filesystems.IDBFS, {}, STORE);
@@ -112,6 +119,7 @@ export function mountStorage(module) {
     module.ENV.XDG_STATE_HOME = STORE + '/.state';
     watchSaves();
     showList();
+    read();
     module.removeRunDependency('duvo-store');
   });
 }

@@ -2,6 +2,7 @@
 # and the bytes of every other file there, so any changed file makes a new version.
 #
 #     cmake -DSITE=DIR -DTEMPLATE=FILE -P site_version.cmake
+get_filename_component(SITE ${SITE} ABSOLUTE)
 file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)
 list(REMOVE_ITEM files offline_worker.js)
 list(SORT files)
