@@ -65,6 +65,24 @@ async function closedPageCase(t) {
   t.check(opened.every((v, i) => v === expected[i]), 'the canvas opened is not the one kept');
   await s.press(t.RIGHT, t.MAIN);
   await s.shot('kept-canvas-opened');
+
+  // Opened from the bar over a cleared canvas: it loads as a dropped file does, one
+  // step that Ctrl+Z takes back.
+  await s.press(39, t.FILE_MENU);
+  await s.press(79);
+  await t.sleep(800);
+  const cleared = await s.pixels();
+  t.check(cleared.subarray(0, STRIP_TOP * W).every((v) => v === cleared[0]), 'the clear left the canvas unevenly');
+  s.canvas.fill(cleared[0]);
+  await s.waitMenu(t.FILE_MENU, 'after the clear');
+  await page.click(`#kept button[data-name="${name}"]`);
+  s.canvas.set(expected);
+  await s.waitMenu(t.FILE_MENU, 'the kept canvas opened from the bar');
+  await page.focus('#screen');
+  await page.keyboard.press('Control+z');
+  s.canvas.fill(cleared[0]);
+  await s.waitMenu(t.FILE_MENU, 'the kept canvas opened from the bar, undone');
+  await s.press(t.RIGHT, t.MAIN);
 }
 
 async function fullStorageCase(t) {

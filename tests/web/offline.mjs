@@ -108,6 +108,7 @@ export async function offlineCase(t) {
     await page.goto(url);
     await s.titleAndKey();
     await waitKept(t, page, site, 'after the first visit');
+    await manifestChecks(t, page);
 
     // The network off: the reload comes from the worker whole.
     await context.setOffline(true);
@@ -166,6 +167,33 @@ export async function offlineCase(t) {
     await context.close();
     server.close();
   }
+}
+
+// The manifest the page links: installable in a window of its own, its icons of the
+// sizes it names (a maskable one among them), the picture files it opens.
+async function manifestChecks(t, page) {
+  const m = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const manifest = await (await fetch(link.href)).json();
+    const sizes = [];
+    for (const icon of manifest.icons) {
+      const bitmap = await createImageBitmap(await (await fetch(icon.src)).blob());
+      sizes.push([icon.sizes, `${bitmap.width}x${bitmap.height}`, icon.purpose]);
+    }
+    return { manifest, sizes, bar: getComputedStyle(document.getElementById('bar')).backgroundColor };
+  });
+  const { manifest, sizes } = m;
+  check(t, manifest.name === 'duvo' && manifest.short_name === 'duvo' && manifest.display === 'standalone',
+    `the manifest names ${manifest.name}/${manifest.short_name}, display ${manifest.display}`);
+  check(t, sizes.every(([named, real]) => named === real), `icons of other sizes than named: ${JSON.stringify(sizes)}`);
+  for (const want of ['192x192', '512x512']) {
+    check(t, sizes.some(([named]) => named === want), `no icon of ${want}`);
+  }
+  check(t, sizes.some(([, , purpose]) => purpose === 'maskable'), 'no maskable icon');
+  const hex = (rgb) => '#' + rgb.match(/\d+/g).slice(0, 3).map((v) => Number(v).toString(16).padStart(2, '0')).join('');
+  check(t, manifest.theme_color === hex(m.bar), `the theme colour ${manifest.theme_color} is not the bar's ${hex(m.bar)}`);
+  const accepted = Object.values(manifest.file_handlers[0].accept).flat();
+  for (const ext of ['.pcx', '.png', '.gif']) check(t, accepted.includes(ext), `the manifest opens no ${ext}`);
 }
 
 function check(t, condition, message) {
