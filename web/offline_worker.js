@@ -5,17 +5,41 @@
 'use strict';
 
 // Written by the build (web/site_version.cmake): a hash over every file of the site,
-// and the files themselves ('./' is index.html).
+// and each file with the SHA-256 of its bytes ('./' is index.html).
 const VERSION = '@DUVO_SITE_VERSION@';
-const FILES = [@DUVO_SITE_FILES@];
+const FILES = [@DUVO_SITE_FILES@
+];
 const PREFIX = 'duvo-';
 const CACHE = PREFIX + VERSION;
 
+async function sha256(bytes) {
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+  return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// Keeps one file of this build: from the browser's own cache when it holds these
+// very bytes (the visit that installs has just fetched them), else from the server
+// past that cache. Bytes of any other build fail the install, and the old build stays.
+async function keep(cache, [name, digest]) {
+  for (const mode of ['force-cache', 'no-store']) {
+    let response = null;
+    try {
+      response = await fetch(new Request(name, { cache: mode }));
+    } catch (e) {
+      continue;
+    }
+    if (!response.ok) continue;
+    if (await sha256(await response.clone().arrayBuffer()) === digest) {
+      await cache.put(name, response);
+      return;
+    }
+  }
+  throw new Error(`${name} of this build cannot be fetched`);
+}
+
 self.addEventListener('install', (event) => {
-  // Fetched past the browser's own cache, so no file of an older build slips in; a
-  // file that cannot be fetched fails the install and the old build stays.
   event.waitUntil(caches.open(CACHE)
-    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-store' }))))
+    .then((cache) => Promise.all(FILES.map((file) => keep(cache, file))))
     .then(() => self.skipWaiting()));
 });
 

@@ -7,7 +7,7 @@ import { STORE, fileSystem } from './saved_pictures.js';
 
 // The program's budgets (state/budgets.h), given when its display opens.
 let reserve = 1 << 20, fileLimit = 8 << 20;
-let full = false, persisted = false;
+let full = false;
 // The file system's own code for a device with no room left.
 const ENOSPC = 51;
 
@@ -74,7 +74,7 @@ function guardWrites(FS) {
 export function startStorageRoom() {
   if (navigator.storage && navigator.storage.persist) {
     navigator.storage.persisted().then((already) => already || navigator.storage.persist())
-      .then((granted) => { persisted = granted; }, () => {});
+      .catch(() => {});
   }
 }
 
@@ -83,8 +83,4 @@ export function watchStorageRoom() {
   const FS = fileSystem();
   if (FS !== null) guardWrites(FS);
   checkRoom();
-}
-
-export function storagePersisted() {
-  return persisted;
 }
