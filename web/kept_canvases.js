@@ -56,7 +56,8 @@ function download(path, name) {
 }
 
 function when(name) {
-  return keptDate(name).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+  return keptDate(name).toLocaleString(undefined, {
+    month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit' });
 }
 
 export function showKept() {
