@@ -37,6 +37,17 @@ constexpr std::uint32_t colour_cache_slots = 1u << 17;
 // directory, older ones are removed; finding them holds that many names' orders.
 constexpr int kept_canvas_limit = 20;
 
+// In the web page the canvas is also kept after every step; the page writes it on to
+// the browser's storage within kept_canvas_sync_ms of the step, steps that come
+// quicker sharing one write.
+constexpr int kept_canvas_sync_ms = 1000;
+// The page refuses a save (and a file brought in) once the browser's storage has
+// less room left than web_storage_reserve_bytes (the largest PCX of the canvas,
+// with room to spare), or once a write to it has failed for want of room; a file
+// brought into the page is at most web_file_limit_bytes.
+constexpr std::size_t web_storage_reserve_bytes = std::size_t{1} << 20;
+constexpr std::size_t web_file_limit_bytes = std::size_t{8} << 20;
+
 // Picture files are read and written through buffers of this many bytes.
 constexpr std::size_t file_read_buffer_bytes = 16 * 1024;
 constexpr std::size_t file_write_buffer_bytes = 16 * 1024;
