@@ -140,9 +140,11 @@ tree() {
 }
 
 # --- The builds: each from a copy of the unpacked tree, into the one prefix ------------
+# Optimised for size, as every byte is sent to each new visitor; the code is
+# Debian's, so what it reads and writes is the same as on the desktop.
 
 build_zlib() {
-  (cd "$2" && emconfigure ./configure --static --prefix="$prefix" &&
+  (cd "$2" && CFLAGS=-Oz emconfigure ./configure --static --prefix="$prefix" &&
      emmake make -j"$jobs" libz.a && emmake make install)
 }
 
@@ -150,6 +152,7 @@ build_zlib() {
 # processor's vector instructions.
 build_libpng1_6() {
   emcmake cmake -S "$2" -B "$2/build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS_RELEASE="-Oz -DNDEBUG" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
     -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF \
     -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
@@ -159,7 +162,7 @@ build_libpng1_6() {
 
 # Its Makefile has no configure step; only the library and its header are taken.
 build_giflib() {
-  emmake make -C "$2" -j"$jobs" CC=emcc AR=emar CFLAGS="-std=gnu99 -Wall -O2" libgif.a
+  emmake make -C "$2" -j"$jobs" CC=emcc AR=emar CFLAGS="-std=gnu99 -Wall -Oz" libgif.a
   install -m 644 "$2/libgif.a" "$prefix/lib/libgif.a"
   install -m 644 "$2/gif_lib.h" "$prefix/include/gif_lib.h"
 }

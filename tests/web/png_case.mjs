@@ -29,13 +29,20 @@ function knownCanvas() {
 }
 
 // The desktop PNG tests' own pictures, written by their Python (Pillow and a small
-// encoder): [{ name, path }] for the table and, given a good file, the hostile ones.
+// encoder): [{ name, path }] for the table, with the widest picture the program
+// takes, and, given a good file, the hostile ones.
 function desktopPictures(work, good) {
   const script = `
 import json, sys
 sys.path.insert(0, ${JSON.stringify(path.join(root, 'tests/formats/png'))})
 import png_pictures_test as t
 table = [{"name": n, "path": p} for n, p, _ in t.make_table(sys.argv[1])]
+# The widest picture there may be, in the widest pixels and interlaced: the most
+# memory libpng takes for its rows.
+widest = sys.argv[1] + "/widest.png"
+t.encode_png(widest, 65535, 2, 6, 16, lambda x, y: (x * 997 % 65536, y * 30000, 40000, 65535),
+             interlace=True)
+table.append({"name": "widest", "path": widest})
 hostile = [{"name": n, "path": p, "result": r} for n, p, r in t.hostile_files(sys.argv[1], sys.argv[2])]
 print(json.dumps({"table": table, "hostile": hostile}))
 `;
