@@ -112,8 +112,10 @@ apt_prepare() {
   # entry is not, and apt then checks with the machine's trusted keys.
   case "$keyring" in /*) [ -f "$keyring" ] && options="[signed-by=$keyring] " ;; esac
   mkdir -p "$libs/apt/lists/partial" "$libs/apt/cache/archives/partial"
-  echo "deb-src $options$uri $suites main" >"$libs/apt/sources.list"
-  echo "web_libs: apt-get source from: $(cat "$libs/apt/sources.list")"
+  local suite
+  for suite in $suites; do echo "deb-src $options$uri $suite main"; done >"$libs/apt/sources.list"
+  echo "web_libs: apt-get source from:"
+  sed 's/^/  /' "$libs/apt/sources.list"
   apt-get "${apt_options[@]}" update >"$libs/apt/update.log" 2>&1 ||
     { cat "$libs/apt/update.log" >&2; return 1; }
   apt_ready=1
