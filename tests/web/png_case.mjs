@@ -30,9 +30,10 @@ function knownCanvas() {
 
 // The desktop PNG tests' own pictures, written by their Python (Pillow and a small
 // encoder): [{ name, path }] for the table, with the widest picture the program
-// takes, and, given a good file, the hostile ones.
+// takes and one whose text would fill the page's memory, and, given a good file,
+// the hostile ones.
 function desktopPictures(work, good) {
-  const script = `
+  const script = String.raw`
 import json, sys
 sys.path.insert(0, ${JSON.stringify(path.join(root, 'tests/formats/png'))})
 import png_pictures_test as t
@@ -43,6 +44,16 @@ widest = sys.argv[1] + "/widest.png"
 t.encode_png(widest, 65535, 2, 6, 16, lambda x, y: (x * 997 % 65536, y * 30000, 40000, 65535),
              interlace=True)
 table.append({"name": "widest", "path": widest})
+# Two hundred text chunks of a megabyte each, squeezed into a file of 200 KB: the
+# page's fixed memory holds nothing like that, so they must be skipped, not kept.
+import struct, zlib
+texts = sys.argv[1] + "/texts.png"
+rows = b"".join(b"\0" + bytes((x * 9 + y * 31) % 256 for x in range(16)) for y in range(12))
+with open(texts, "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + t.chunk(b"IHDR", struct.pack(">IIBBBBB", 16, 12, 8, 0, 0, 0, 0))
+            + t.chunk(b"zTXt", b"note\0\0" + zlib.compress(b"a" * 1000000, 9)) * 200
+            + t.chunk(b"IDAT", zlib.compress(rows)) + t.chunk(b"IEND", b""))
+table.append({"name": "texts", "path": texts})
 hostile = [{"name": n, "path": p, "result": r} for n, p, r in t.hostile_files(sys.argv[1], sys.argv[2])]
 print(json.dumps({"table": table, "hostile": hostile}))
 `;
