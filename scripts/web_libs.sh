@@ -33,7 +33,7 @@ jobs="$(nproc)"
 # --- The sources ------------------------------------------------------------------
 
 # The machine's Debian entry for its own release (in deb822 .sources or one-line
-# .list form): "URI<tab>KEYRING<tab>SUITES", the suites being the release and its
+# .list form): "URI|KEYRING|SUITES", the suites being the release and its
 # -updates where that entry has them.
 release_entry() {
   local codename
@@ -59,7 +59,7 @@ release_entry() {
               for (i = 1; i <= n; ++i)
                 if (s[i] == want || s[i] == want "-updates") keep = keep (keep == "" ? "" : " ") s[i]
               split(uris, u, " ")
-              printf "%s\t%s\t%s\n", u[1], signed, keep
+              printf "%s|%s|%s\n", u[1], signed, keep
               found = 1
             }
             types = uris = suites = signed = enabled = ""
@@ -84,7 +84,7 @@ release_entry() {
                 if ($i ~ /\]$/) { ++i; break }
               }
             }
-            if ($(i + 1) == want) { printf "%s\t%s\t%s\n", $i, signed, want; exit }
+            if ($(i + 1) == want) { printf "%s|%s|%s\n", $i, signed, want; exit }
           }' "$f"
         ;;
     esac
@@ -107,7 +107,7 @@ apt_prepare() {
     echo "web_libs: no deb line for this machine's Debian release in /etc/apt" >&2
     return 1
   fi
-  IFS=$'\t' read -r uri keyring suites <<<"$entry"
+  IFS="|" read -r uri keyring suites <<<"$entry"
   # A keyring given as a file is named again; one written inline in a .sources
   # entry is not, and apt then checks with the machine's trusted keys.
   case "$keyring" in /*) [ -f "$keyring" ] && options="[signed-by=$keyring] " ;; esac
