@@ -1,10 +1,11 @@
 // duvo's page in headless Chromium: real mouse and keyboard events on the canvas,
 // checked against the colour indices the page shows (window.duvo.pixels()).
 //
-//     node run.mjs --site DIR --expected EXE --artefacts DIR
+//     node run.mjs --site DIR --expected EXE --probe EXE --artefacts DIR
 //
 // --expected is the desktop build's web_expected_canvas, which paints the same input
-// on the scripted device. Chromium comes from DUVO_CHROMIUM or `chromium` on PATH.
+// on the scripted device; --probe its png_probe, which loads and saves PNGs as the
+// desktop does (png_case.mjs). Chromium comes from DUVO_CHROMIUM or `chromium` on PATH.
 // Ends on one line in the form of CTest's summary.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -16,6 +17,7 @@ import { decodePcx } from './pcx.mjs';
 import { clipboardCases } from './clipboard.mjs';
 import { keptCanvasCases } from './kept_canvas.mjs';
 import { offlineCase } from './offline.mjs';
+import { pngCases } from './png_case.mjs';
 
 const W = 320, H = 240;
 const STRIP_TOP = 201, STRIP_BOTTOM = 211;
@@ -646,6 +648,7 @@ async function main() {
     ...clipboardCases(t),
     ...keptCanvasCases(t),
     ['offline: a reload with the network off paints, saves and loads; a new build is taken whole', () => offlineCase(t)],
+    ...pngCases(s, a, { check, encodePcx, saveName }),
     ['quit shows the end of the run', () => quitCase(s)],
     ['a move ends a timed wait only when the cursor may follow it', () => wakeRuleCase(s, url)],
   ];
