@@ -120,7 +120,8 @@ class Session {
 
   async pixels() {
     const b64 = await this.page.evaluate(() => {
-      const p = window.duvo.pixels();
+      // The page's modules may not have run yet (a reload).
+      const p = window.duvo ? window.duvo.pixels() : null;
       if (!p) return null;
       let s = '';
       for (let i = 0; i < p.length; i += 8192) s += String.fromCharCode.apply(null, p.subarray(i, i + 8192));
