@@ -134,13 +134,13 @@ await page.keyboard.press('Space');
 await sleep(1500);
 const [idleTitleless, idleAll] = await cpu(5000);
 
-// The polls the program makes: each one takes the pointer with take = 1.
+// The polls the program makes: each one takes the pointer events with poll = true.
 await page.evaluate(() => {
-  const web = Module.duvoWeb, pointer = web.pointer;
+  const web = Module.duvoWeb, take = web.takePointerEvents;
   window.duvoBench.polls = 0;
-  web.pointer = (take) => {
-    if (take) window.duvoBench.polls += 1;
-    return pointer(take);
+  web.takePointerEvents = (poll) => {
+    if (poll) window.duvoBench.polls += 1;
+    return take(poll);
   };
 });
 

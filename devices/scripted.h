@@ -23,6 +23,9 @@ void key_waiting(std::uint8_t byte);
 void key_during(std::uint8_t byte);
 // A file dropped onto the window when the next mouse step scripted is first polled.
 void drop(const char* path);
+// A tap of a finger on the screen, made when the program next waits for input after
+// looking for one.
+void tap();
 // Several typed keys, each byte of the NUL-terminated text.
 void type(const char* text);
 // Whether mouse_init finds a mouse, and whether a display can be opened.

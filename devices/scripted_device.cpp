@@ -43,6 +43,10 @@ std::array<key_step, key_capacity> key_steps;
 int key_head = 0, key_count = 0;
 // A read found no key typed yet: the next wait for input types the next one.
 bool key_awaited = false;
+// Taps scripted and not yet made; one is made when a wait for input comes after a
+// look found none, and waits to be taken.
+int taps_scripted = 0;
+bool tap_awaited = false, tap_made = false;
 // The last mouse step that a poll took from (-1: none yet).
 int mouse_step_taken = -1;
 
@@ -155,6 +159,15 @@ bool device_take_key(std::uint8_t* byte) {
   return true;
 }
 
+bool device_take_tap() {
+  if (tap_made) {
+    tap_made = false;
+    return true;
+  }
+  tap_awaited = taps_scripted > 0;
+  return false;
+}
+
 // A glance at the keys neither types the next one nor ends the script.
 bool device_poll_key(std::uint8_t* byte) {
   if (key_head == key_count || !typed(key_steps[key_head])) return false;
@@ -171,6 +184,11 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
     ++input_wait_count;
     if (key_awaited && key_head < key_count) key_steps[key_head].arrived = true;
     key_awaited = false;
+    if (tap_awaited && taps_scripted > 0) {
+      --taps_scripted;
+      tap_made = true;
+    }
+    tap_awaited = false;
     return;
   }
   clock_us = std::max(clock_us, until_us);
@@ -187,6 +205,8 @@ void reset() {
   mouse_head = mouse_count = 0;
   key_head = key_count = 0;
   key_awaited = false;
+  taps_scripted = 0;
+  tap_awaited = tap_made = false;
   mouse_step_taken = -1;
   drop_head = drop_count = 0;
   window_title[0] = '\0';
@@ -221,6 +241,8 @@ void drop(const char* path) {
   std::snprintf(d.path, sizeof d.path, "%s", path);
   d.with_mouse_step = mouse_count;
 }
+
+void tap() { ++taps_scripted; }
 
 void type(const char* text) {
   for (; *text != '\0'; ++text) key(static_cast<std::uint8_t>(*text));

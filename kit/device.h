@@ -29,6 +29,9 @@ void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons);
 void device_place_pointer(std::int16_t x, std::int16_t y);
 // Takes the next waiting key byte; false when none is waiting.
 bool device_take_key(std::uint8_t* byte);
+// Takes whether a finger or pen was lifted from the screen since the last call (a
+// tap); false on a device without touch.
+bool device_take_tap();
 // As device_take_key, for a caller that glances at the keys without waiting for
 // one (a menu waiting for a click).
 bool device_poll_key(std::uint8_t* byte);

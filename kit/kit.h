@@ -123,8 +123,8 @@ constexpr int poll_rate = 60;
 // Waits, sleeping, until n ticks of the 18.2 Hz clock have passed; n <= 0 returns at
 // once; returns at once after a close request.
 void wait_ticks(std::int16_t n);
-// Discards keys already waiting, then waits for one key and discards it; returns at
-// once after a close request.
+// Discards keys and taps already waiting, then waits for one key, or a tap of a
+// finger or pen, and discards it; returns at once after a close request.
 void wait_key();
 
 // --- Console -------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // while it loads.
 import { W, H, canvas, context } from './canvas.js';
 import * as input from './program_input.js';
+import { showRightArmed } from './pointer_events.js';
 import { mountStorage, storedNames } from './saved_pictures.js';
 import { abortRun, endRun, hasEnded, noteError } from './run_end.js';
 
@@ -29,8 +30,8 @@ const web = {
   show(x, y, w, h) {
     context.putImageData(frameView, 0, 0, x, y, w, h);
   },
-  pointer: input.pointer,
-  placePointer: input.placePointer,
+  takePointerEvents: input.takePointerEvents,
+  showRightArmed,
   takeKey: input.takeKey,
   takeInputSeen: input.takeInputSeen,
   takeDroppedFile: input.takeDroppedFile,

@@ -13,6 +13,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { decodePcx } from './pcx.mjs';
+import { touchCases } from './touch.mjs';
 
 const W = 320, H = 240;
 const STRIP_TOP = 201, STRIP_BOTTOM = 211;
@@ -631,9 +632,14 @@ async function main() {
     ['Open picture… copies into storage and loads', () => openPictureCase(s, a.artefacts)],
     ['quit shows the end of the run', () => quitCase(s)],
     ['a move ends a timed wait only when the cursor may follow it', () => wakeRuleCase(s, url)],
+    ...touchCases({ browser, url, sheet, artefacts: a.artefacts, expected: a.expected, Session, check,
+                    sleep, exactPixelsCase, W, H, CANVAS_COLOR, MAIN, NEXT, RIGHT, RING_NEXT }),
   ];
   let failed = 0;
   await page.goto(url);
+  // DUVO_WEB_ONLY=PATTERN runs the cases whose names match it, to try a few.
+  const only = process.env.DUVO_WEB_ONLY ? new RegExp(process.env.DUVO_WEB_ONLY) : null;
+  if (only) cases.splice(0, cases.length, ...cases.filter(([name]) => only.test(name)));
   for (const [name, run] of cases) {
     const started = Date.now();
     try {
