@@ -64,5 +64,11 @@ const std::uint8_t* closing_frame();
 bool closing_frame_cursor();
 // The last title the program gave the window ("" since reset).
 const char* shown_title();
+// Whether the program last said it waits for typed text, and how many times it said
+// either since reset.
+bool text_entry_on();
+int text_entry_changes();
+// Whether typed text was waited for when the last key was taken.
+bool last_key_with_text_entry();
 
 }  // namespace duvo::script

@@ -54,6 +54,11 @@ constexpr int drop_capacity = 4;
 std::array<drop_step, drop_capacity> drop_steps;
 int drop_head = 0, drop_count = 0;
 
+// Whether typed text is waited for, and how often that was said, either way.
+bool text_entry = false;
+int text_entry_calls = 0;
+bool key_with_text_entry = false;
+
 // The last title the program gave the window.
 std::array<char, 512> window_title{};
 
@@ -156,6 +161,7 @@ bool device_take_key(std::uint8_t* byte) {
     return false;
   }
   *byte = key_steps[key_head++].byte;
+  key_with_text_entry = text_entry;
   return true;
 }
 
@@ -210,6 +216,9 @@ void reset() {
   mouse_step_taken = -1;
   drop_head = drop_count = 0;
   window_title[0] = '\0';
+  text_entry = false;
+  text_entry_calls = 0;
+  key_with_text_entry = false;
   mouse_present = true;
   display_present = true;
   close_requested = false;
@@ -277,6 +286,9 @@ const std::uint8_t* shown_pixels() { return frame_pixels.data(); }
 const std::uint8_t* shown_palette() { return frame_palette.data(); }
 bool shown_cursor() { return frame_cursor; }
 const char* shown_title() { return window_title.data(); }
+bool text_entry_on() { return text_entry; }
+int text_entry_changes() { return text_entry_calls; }
+bool last_key_with_text_entry() { return key_with_text_entry; }
 
 const std::uint8_t* closing_frame() {
   return closing_shown ? closing_pixels.data() : nullptr;
@@ -287,6 +299,11 @@ bool closing_frame_cursor() { return closing_cursor; }
 
 void device_set_title(const char* title) {
   std::snprintf(window_title.data(), window_title.size(), "%s", title);
+}
+
+void device_text_entry(bool on) {
+  text_entry = on;
+  ++text_entry_calls;
 }
 
 // A drop is taken once its mouse step has come; one too long for size is lost.

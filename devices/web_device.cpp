@@ -57,6 +57,8 @@ EM_JS(int, web_take_key, (char* name, int size), {
 // Whether input arrived since the last call; clears it.
 EM_JS(int, web_take_input_seen, (), { return Module.duvoWeb.takeInputSeen() ? 1 : 0; });
 EM_JS(int, web_close_requested, (), { return Module.duvoWeb.closeRequested ? 1 : 0; });
+// The page's text field, which brings up a phone's keyboard, takes focus or lets go.
+EM_JS(void, web_text_entry, (int on), { Module.duvoWeb.textEntry(on != 0); });
 EM_JS(void, web_set_title, (const char* title),
       { document.title = UTF8ToString(title); });
 // The path of the next file brought in (copied into storage), when it fits.
@@ -400,6 +402,10 @@ bool device_close_requested() { return web_close_requested() != 0; }
 void device_wake_from_signal() {}
 
 void device_set_title(const char* title) { web_set_title(title); }
+
+void device_text_entry(bool on) {
+  if (open) web_text_entry(on ? 1 : 0);
+}
 
 bool device_take_dropped_file(char* path, std::size_t size) {
   if (size == 0) return false;

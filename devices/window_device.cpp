@@ -705,6 +705,9 @@ void device_set_title(const char* title) {
   XFlush(title_display);
 }
 
+// The desktop's keyboard is always there.
+void device_text_entry(bool on) { (void)on; }
+
 bool device_take_dropped_file(char* path, std::size_t size) {
   pump();
   if (!drop_waiting) return false;

@@ -46,6 +46,9 @@ bool device_close_requested();
 void device_wake_from_signal();
 // Names the window (UTF-8); a device with no window title ignores it.
 void device_set_title(const char* title);
+// The program waits for a typed name (on) or no longer does (off): a device whose
+// keyboard is on the screen brings it up and lets it go; the others ignore it.
+void device_text_entry(bool on);
 // Takes the path of a file dropped onto the window since the last call (the first
 // of several dropped together), NUL-terminated in size bytes; false when none is
 // waiting or its path does not fit.

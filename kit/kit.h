@@ -141,6 +141,9 @@ void discard_keys();
 // --- Window --------------------------------------------------------------------
 // Names the window (UTF-8); where there is no window, nothing happens.
 void set_window_title(const char* title);
+// Says that typed text is waited for (on 1) or no longer (0): an on-screen keyboard
+// comes up and goes; keys arrive as always.
+void set_text_entry(std::int16_t on);
 // The path of a file dropped onto the window since the last call, NUL-terminated
 // in size bytes; false when none is waiting or its path does not fit.
 bool take_dropped_file(char* path, std::size_t size);

@@ -1,10 +1,13 @@
-// What a desktop window adds to the screen: its title, and files dropped onto it.
+// What a desktop window adds to the screen: its title, files dropped onto it, and
+// the keyboard a touch screen shows while a name is typed.
 #include "kit/device.h"
 #include "kit/kit.h"
 
 namespace duvo {
 
 void set_window_title(const char* title) { device_set_title(title); }
+
+void set_text_entry(std::int16_t on) { device_text_entry(on != 0); }
 
 bool take_dropped_file(char* path, std::size_t size) {
   if (path == nullptr || size == 0) return false;

@@ -3,6 +3,7 @@
 // this one starts them in order. Nothing here draws by itself: the program presents.
 import { startBringIn } from './bring_in.js';
 import { startKeyboard } from './keyboard.js';
+import { startKeyboardField } from './keyboard_field.js';
 import { startLayout } from './layout.js';
 import { startPointerEvents } from './pointer_events.js';
 import { startProgram } from './program.js';
@@ -10,6 +11,7 @@ import { startRunEnd } from './run_end.js';
 
 startPointerEvents();
 startKeyboard();
+startKeyboardField();
 startLayout();
 startBringIn();
 startRunEnd();

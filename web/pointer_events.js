@@ -2,6 +2,7 @@
 // interpreter, which makes them the kit's point and buttons; and the bar's "Right
 // button" toggle, which the program says is armed or not.
 import { W, H, canvas } from './canvas.js';
+import { takeFocus } from './keyboard_field.js';
 import { KIND, PHASE, armRightButton, noteInput, putPointerEvent } from './program_input.js';
 
 const rightButton = document.getElementById('right');
@@ -29,7 +30,7 @@ export function showRightArmed(on) {
 
 export function startPointerEvents() {
   canvas.addEventListener('pointerdown', (e) => {
-    canvas.focus();
+    takeFocus();
     canvas.setPointerCapture(e.pointerId);
     keep(e, PHASE.down);
     e.preventDefault();
@@ -52,6 +53,6 @@ export function startPointerEvents() {
     const on = !rightArmed;
     armRightButton(on);
     showRightArmed(on);
-    canvas.focus();
+    takeFocus();
   });
 }

@@ -3,6 +3,7 @@
 // while it loads.
 import { W, H, canvas, context } from './canvas.js';
 import * as input from './program_input.js';
+import { textEntry } from './keyboard_field.js';
 import { showRightArmed } from './pointer_events.js';
 import { mountStorage, storedNames } from './saved_pictures.js';
 import { abortRun, endRun, hasEnded, noteError } from './run_end.js';
@@ -32,6 +33,7 @@ const web = {
   },
   takePointerEvents: input.takePointerEvents,
   showRightArmed,
+  textEntry,
   takeKey: input.takeKey,
   takeInputSeen: input.takeInputSeen,
   takeDroppedFile: input.takeDroppedFile,

@@ -13,6 +13,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { decodePcx } from './pcx.mjs';
+import { keyboardFieldCases } from './keyboard_field.mjs';
 import { touchCases } from './touch.mjs';
 
 const W = 320, H = 240;
@@ -629,6 +630,7 @@ async function main() {
     ['a stroke with each of the 19 tool buttons', () => everyToolCase(s, cc)],
     ['save, reload, load: the same canvas, downloaded whole', () => saveReloadLoadCase(s)],
     ['Escape, Backspace and an arrow in the prompt', () => promptKeysCase(s)],
+    ...keyboardFieldCases({ s, check, sleep, FILE_MENU, MAIN, RIGHT, SETTLE }),
     ['Open picture… copies into storage and loads', () => openPictureCase(s, a.artefacts)],
     ['quit shows the end of the run', () => quitCase(s)],
     ['a move ends a timed wait only when the cursor may follow it', () => wakeRuleCase(s, url)],
