@@ -70,5 +70,10 @@ bool text_entry_on();
 int text_entry_changes();
 // Whether typed text was waited for when the last key was taken.
 bool last_key_with_text_entry();
+// The last status shown beside the screen (-1 and "" since reset), and how many
+// times one was shown.
+int status_colour();
+const char* status_text();
+int status_changes();
 
 }  // namespace duvo::script

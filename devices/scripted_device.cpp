@@ -58,6 +58,10 @@ int drop_head = 0, drop_count = 0;
 bool text_entry = false;
 int text_entry_calls = 0;
 bool key_with_text_entry = false;
+// The last status shown beside the screen, and how many times one was.
+int status_color = -1;
+std::array<char, 64> status_name{};
+int status_calls = 0;
 
 // The last title the program gave the window.
 std::array<char, 512> window_title{};
@@ -219,6 +223,9 @@ void reset() {
   text_entry = false;
   text_entry_calls = 0;
   key_with_text_entry = false;
+  status_color = -1;
+  status_name[0] = '\0';
+  status_calls = 0;
   mouse_present = true;
   display_present = true;
   close_requested = false;
@@ -289,6 +296,9 @@ const char* shown_title() { return window_title.data(); }
 bool text_entry_on() { return text_entry; }
 int text_entry_changes() { return text_entry_calls; }
 bool last_key_with_text_entry() { return key_with_text_entry; }
+int status_colour() { return status_color; }
+const char* status_text() { return status_name.data(); }
+int status_changes() { return status_calls; }
 
 const std::uint8_t* closing_frame() {
   return closing_shown ? closing_pixels.data() : nullptr;
@@ -299,6 +309,12 @@ bool closing_frame_cursor() { return closing_cursor; }
 
 void device_set_title(const char* title) {
   std::snprintf(window_title.data(), window_title.size(), "%s", title);
+}
+
+void device_show_status(std::uint8_t color, const char* name) {
+  status_color = color;
+  std::snprintf(status_name.data(), status_name.size(), "%s", name);
+  ++status_calls;
 }
 
 void device_text_entry(bool on) {

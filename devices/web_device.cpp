@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "devices/cursor_shape.h"
@@ -57,6 +58,9 @@ EM_JS(int, web_take_key, (char* name, int size), {
 // Whether input arrived since the last call; clears it.
 EM_JS(int, web_take_input_seen, (), { return Module.duvoWeb.takeInputSeen() ? 1 : 0; });
 EM_JS(int, web_close_requested, (), { return Module.duvoWeb.closeRequested ? 1 : 0; });
+// The bar's status: the colour in use, its number and colour (0xRRGGBB), and a name.
+EM_JS(void, web_show_status, (int color, int rgb, const char* name),
+      { Module.duvoWeb.showStatus(color, rgb, UTF8ToString(name)); });
 // The page's text field, which brings up a phone's keyboard, takes focus or lets go.
 EM_JS(void, web_text_entry, (int on), { Module.duvoWeb.textEntry(on != 0); });
 EM_JS(void, web_set_title, (const char* title),
@@ -113,6 +117,18 @@ std::int16_t pointer_buttons = 0;
 // The page's pointer events, read as the desktop reads a touch screen.
 pointer_interpreter pointer;
 bool right_armed_shown = false;
+
+// The bar's status, told again when the palette changes its colour.
+bool status_told = false;
+std::uint8_t status_color = 0;
+std::array<char, 64> status_name{};
+
+void tell_status() {
+  const std::uint32_t c = colors[status_color];  // RGBA bytes in memory order
+  const int rgb =
+      static_cast<int>((c & 0xffu) << 16 | (c & 0xff00u) | (c >> 16 & 0xffu));
+  web_show_status(status_color, rgb, status_name.data());
+}
 // An event's fields from the page, and the page's phases beyond the pointer's own:
 // every button let go (the page lost the pointers), and the "Right button" toggle.
 constexpr int web_event_fields = 6;
@@ -293,6 +309,7 @@ bool device_open() {
   key_count = 0;
   reset_pointer(pointer, screen_width / 2, screen_height / 2);
   right_armed_shown = false;
+  status_told = false;
   clear_shown_page(shown);
   colors.fill(black);
   cursor_drawn = false;
@@ -319,6 +336,7 @@ void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
                        component_to_8_bits(palette[3 * i + 2]));
     }
     repaint_due = true;
+    if (status_told) tell_status();
   }
   take_shown_pixels(shown, pixels);
   cursor_on = cursor_shown;
@@ -405,6 +423,14 @@ void device_set_title(const char* title) { web_set_title(title); }
 
 void device_text_entry(bool on) {
   if (open) web_text_entry(on ? 1 : 0);
+}
+
+void device_show_status(std::uint8_t color, const char* name) {
+  if (!open) return;
+  status_told = true;
+  status_color = color;
+  std::snprintf(status_name.data(), status_name.size(), "%s", name);
+  tell_status();
 }
 
 bool device_take_dropped_file(char* path, std::size_t size) {

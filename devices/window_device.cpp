@@ -705,8 +705,12 @@ void device_set_title(const char* title) {
   XFlush(title_display);
 }
 
-// The desktop's keyboard is always there.
+// The desktop's keyboard is always there, and its window has no bar.
 void device_text_entry(bool on) { (void)on; }
+void device_show_status(std::uint8_t color, const char* name) {
+  (void)color;
+  (void)name;
+}
 
 bool device_take_dropped_file(char* path, std::size_t size) {
   pump();

@@ -49,6 +49,9 @@ void device_set_title(const char* title);
 // The program waits for a typed name (on) or no longer does (off): a device whose
 // keyboard is on the screen brings it up and lets it go; the others ignore it.
 void device_text_entry(bool on);
+// Shows the colour in use and a short name beside the screen where there is room
+// for them (the page's bar); a window or a script ignores it.
+void device_show_status(std::uint8_t color, const char* name);
 // Takes the path of a file dropped onto the window since the last call (the first
 // of several dropped together), NUL-terminated in size bytes; false when none is
 // waiting or its path does not fit.

@@ -141,6 +141,9 @@ void discard_keys();
 // --- Window --------------------------------------------------------------------
 // Names the window (UTF-8); where there is no window, nothing happens.
 void set_window_title(const char* title);
+// Tells a bar beside the screen the colour in use (0..255) and a short name (UTF-8)
+// of what is in use or pointed at; where there is no such bar, nothing happens.
+void show_status(std::int16_t color, const char* name);
 // Says that typed text is waited for (on 1) or no longer (0): an on-screen keyboard
 // comes up and goes; keys arrive as always.
 void set_text_entry(std::int16_t on);

@@ -3,6 +3,7 @@
 // while it loads.
 import { W, H, canvas, context } from './canvas.js';
 import * as input from './program_input.js';
+import { showStatus } from './bar_status.js';
 import { textEntry } from './keyboard_field.js';
 import { showRightArmed } from './pointer_events.js';
 import { mountStorage, storedNames } from './saved_pictures.js';
@@ -34,6 +35,7 @@ const web = {
   takePointerEvents: input.takePointerEvents,
   showRightArmed,
   textEntry,
+  showStatus,
   takeKey: input.takeKey,
   takeInputSeen: input.takeInputSeen,
   takeDroppedFile: input.takeDroppedFile,

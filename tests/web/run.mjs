@@ -13,6 +13,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { decodePcx } from './pcx.mjs';
+import { barCases } from './bar.mjs';
 import { keyboardFieldCases } from './keyboard_field.mjs';
 import { touchCases } from './touch.mjs';
 
@@ -625,6 +626,7 @@ async function main() {
   const cases = [
     ['title and its key', () => titleCase(s)],
     ['every menu and the ring', () => menusCase(s)],
+    ...barCases({ s, check, sleep, sheet, MAIN, RIGHT, SETTLE }),
     ['freehand line and disc stamp: the desktop\'s pixels', () => exactPixelsCase(s, a.expected)],
     ['colour picker', async () => { cc = await pickerCase(s); }],
     ['a stroke with each of the 19 tool buttons', () => everyToolCase(s, cc)],

@@ -158,5 +158,51 @@ export function touchCases(t) {
       await s.press(RIGHT, MAIN);
       await finish(s);
     }],
+    ['touch: a phone held upright shows the whole canvas and bar; a stroke neither scrolls nor zooms', async () => {
+      const s = await touchSession({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true });
+      try {
+        await s.start();
+        const view = () => s.page.evaluate(() => {
+          const box = (id) => { const r = document.getElementById(id).getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+          return { scroll: [scrollX, scrollY], scale: visualViewport.scale, offset: [visualViewport.offsetLeft, visualViewport.offsetTop],
+                   canvas: box('screen'), bar: box('bar'), width: innerWidth, height: innerHeight,
+                   ratio: devicePixelRatio, controls: [...document.querySelectorAll('#bar button, #bar a')]
+                     .filter((b) => b.offsetParent !== null).map((b) => [b.id || b.textContent, b.getBoundingClientRect().height]) };
+        });
+        const first = await view();
+        const inside = ([l, tp, r, b]) => l >= 0 && tp >= 0 && r <= first.width + 0.5 && b <= first.height + 0.5;
+        check(inside(first.canvas), `the canvas ${first.canvas} is not inside the view ${first.width} x ${first.height}`);
+        check(inside(first.bar), `the bar ${first.bar} is not inside the view ${first.width} x ${first.height}`);
+        const scale = (first.canvas[2] - first.canvas[0]) * first.ratio / W;
+        check(Math.abs(scale - Math.round(scale)) < 0.01 && scale >= 1, `the canvas is at ${scale} device pixels a pixel`);
+        for (const [name, height] of first.controls) check(height >= 44, `the bar's ${name} is ${height} px tall`);
+        await s.page.screenshot({ path: path.join(artefacts, 'phone-upright.png') });
+        // A stroke, a double tap and a pinch over the canvas: the page stays put.
+        await s.press(47, 4);
+        await s.press(NEXT, 6);
+        await s.press(39);
+        await sleep(500);
+        await s.drag([[40, 40], [60, 120], [200, 180], [300, 20]], 40);
+        await s.tap(150, 150);
+        await sleep(40);
+        await s.tap(150, 150);
+        await s.touch('touchStart', [[150, 120, 1], [170, 120, 2]]);
+        for (let d = 1; d <= 6; ++d) {
+          await sleep(30);
+          await s.touch('touchMove', [[150 - 15 * d, 120, 1], [170 + 15 * d, 120, 2]]);
+        }
+        await s.touch('touchEnd', []);
+        await sleep(300);
+        const after = await view();
+        check(JSON.stringify(after.scroll) === JSON.stringify(first.scroll), `the page scrolled to ${after.scroll}`);
+        check(after.scale === first.scale && JSON.stringify(after.offset) === JSON.stringify(first.offset),
+              `the page zoomed to ${after.scale} at ${after.offset}`);
+        check(JSON.stringify(after.canvas) === JSON.stringify(first.canvas), 'the canvas moved');
+        await s.page.screenshot({ path: path.join(artefacts, 'phone-after-stroke.png') });
+        await finish(s);
+      } finally {
+        await s.page.context().close();
+      }
+    }],
   ];
 }
