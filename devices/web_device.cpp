@@ -129,6 +129,7 @@ void tell_status() {
       static_cast<int>((c & 0xffu) << 16 | (c & 0xff00u) | (c >> 16 & 0xffu));
   web_show_status(status_color, rgb, status_name.data());
 }
+
 // An event's fields from the page, and the page's phases beyond the pointer's own:
 // every button let go (the page lost the pointers), and the "Right button" toggle.
 constexpr int web_event_fields = 6;

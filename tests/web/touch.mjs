@@ -158,6 +158,35 @@ export function touchCases(t) {
       await s.press(RIGHT, MAIN);
       await finish(s);
     }],
+    ['pen: its tip paints, its barrel button is the right button', async () => {
+      const s = await desktopTouch();
+      await freehand(s);
+      const pen = async (type, x, y, button, buttons) => {
+        const [cx, cy] = await s.client(x, y);
+        await s.cdp.send('Input.dispatchMouseEvent', { type, x: cx, y: cy, button, buttons, pointerType: 'pen',
+                                                        clickCount: type === 'mouseMoved' ? 0 : 1 });
+      };
+      await pen('mouseMoved', 60, 60, 'none', 0);
+      await pen('mousePressed', 60, 60, 'left', 1);
+      for (let i = 1; i <= 8; ++i) {
+        await sleep(30);
+        await pen('mouseMoved', 60 + 10 * i, 60 + 5 * i, 'left', 1);
+      }
+      await sleep(30);
+      await pen('mouseReleased', 140, 100, 'left', 0);
+      await sleep(200);
+      const painted = await s.pixels();
+      check(painted.subarray(0, 200 * W).some((v) => v !== t.CANVAS_COLOR), 'the pen\'s stroke painted nothing');
+      s.canvas.set(painted);
+      await pen('mousePressed', 200, 60, 'right', 2);
+      await sleep(40);
+      await pen('mouseReleased', 200, 60, 'right', 0);
+      await s.waitMenu(6, 'after the pen\'s barrel button in the freehand line', false);
+      await sleep(1200);
+      await s.waitMenu(6, 'a while after the barrel button', false);
+      await s.press(RIGHT, MAIN);
+      await finish(s);
+    }],
     ['touch: a phone held upright shows the whole canvas and bar; a stroke neither scrolls nor zooms', async () => {
       const s = await touchSession({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true });
       try {
