@@ -14,6 +14,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { createRequire } from 'node:module';
+import zlib from 'node:zlib';
 
 const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
 const { chromium } = require('playwright-core');
@@ -38,8 +39,11 @@ function button(hitmapTop, code) {
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
                 '.wasm': 'application/wasm', '.png': 'image/png' };
-// Every byte the page loads, counted as the server sends it (nothing is compressed).
+// Every byte the page loads, counted as the server sends it (nothing is compressed),
+// and as a static host would send it, gzip-compressed (the size alone is measured:
+// the page is still served the plain bytes).
 let transfer = 0;
+let transferGzip = 0;
 const server = http.createServer((req, res) => {
   const name = new URL(req.url, 'http://x').pathname;
   const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name));
@@ -50,6 +54,7 @@ const server = http.createServer((req, res) => {
   res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
   const body = fs.readFileSync(file);
   transfer += body.length;
+  transferGzip += zlib.gzipSync(body, { level: 6 }).length;
   res.end(body);
 });
 await new Promise((r) => server.listen(0, '127.0.0.1', r));
@@ -208,6 +213,7 @@ await release(true);
 
 // The first visit's bytes: the touch page below loads the site again.
 const firstVisit = transfer;
+const firstVisitGzip = transferGzip;
 
 // A finger on a page of a context with a touch screen: the title ended by a tap, the
 // main menu idle, then the same spray under a finger going round the same circle,
@@ -261,6 +267,7 @@ await touchContext.close();
 
 console.log(JSON.stringify({
   transfer_kb: +(firstVisit / 1024).toFixed(1),
+  transfer_gzip_kb: +(firstVisitGzip / 1024).toFixed(1),
   title_ms: +titleMs.toFixed(0),
   idle_cpu_percent: +idleTitleless.toFixed(2),
   spray_drag_cpu_percent: +dragCpu.toFixed(2),
