@@ -226,7 +226,7 @@ export function touchCases(t) {
         check(JSON.stringify(after.scroll) === JSON.stringify(first.scroll), `the page scrolled to ${after.scroll}`);
         check(after.scale === first.scale && JSON.stringify(after.offset) === JSON.stringify(first.offset),
               `the page zoomed to ${after.scale} at ${after.offset}`);
-        check(JSON.stringify(after.canvas) === JSON.stringify(first.canvas), 'the canvas moved');
+        check(JSON.stringify(after.canvas) === JSON.stringify(first.canvas), `the canvas moved from ${first.canvas} to ${after.canvas}`);
         await s.page.screenshot({ path: path.join(artefacts, 'phone-after-stroke.png') });
         await finish(s);
       } finally {
