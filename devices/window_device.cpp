@@ -18,6 +18,7 @@
 #include "devices/shown_page.h"
 #include "devices/window_keys.h"
 #include "devices/window_layout.h"
+#include "devices/real_device.h"
 #include "kit/device.h"
 #include "kit/kit.h"
 
@@ -58,6 +59,10 @@ bool cursor_on = false;
 // that changed are sent to the window system, so a stroke costs little.
 shown_page shown;
 std::array<std::uint32_t, 256> colors;  // ARGB8888
+
+// During a replay the cursor stands where the record's pointer was.
+bool pointer_shown_at = false;
+std::int16_t shown_at_x = 0, shown_at_y = 0;
 
 // Where the cursor was last drawn, if it was.
 bool cursor_drawn = false;
@@ -218,6 +223,10 @@ void render() {
   std::int16_t px = 0, py = 0;
   std::uint32_t state = 0;
   pointer_now(&px, &py, &state);
+  if (pointer_shown_at) {
+    px = shown_at_x;
+    py = shown_at_y;
+  }
   const bool was_drawn = cursor_drawn;
   const int old_x = cursor_drawn_x, old_y = cursor_drawn_y;
   cursor_drawn = cursor_on;
@@ -418,7 +427,7 @@ bool shows_a_window() {
 
 }  // namespace
 
-bool device_open() {
+bool real::device_open() {
   if (window != nullptr) return true;
   DUVO_OUTSIDE_LEAK_CHECK;
   pressed_since_poll = 0;
@@ -499,7 +508,7 @@ bool device_open() {
   return true;
 }
 
-void device_close() {
+void real::device_close() {
   DUVO_OUTSIDE_LEAK_CHECK;
   if (window != nullptr) SDL_DestroyWindow(window);
   window = nullptr;
@@ -510,9 +519,9 @@ void device_close() {
   SDL_Quit();
 }
 
-bool device_has_mouse() { return window != nullptr; }
+bool real::device_has_mouse() { return window != nullptr; }
 
-void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
+void real::device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
                     bool cursor_shown) {
   if (take_shown_palette(shown, palette)) {
     for (int i = 0; i < 256; ++i) {
@@ -528,12 +537,12 @@ void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
   render();
 }
 
-void device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
+void real::device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
                             bool cursor_shown) {
   device_present(pixels, palette, cursor_shown);
 }
 
-void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
+void real::device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   *x = screen_width / 2;
   *y = screen_height / 2;
   *buttons = 0;
@@ -550,7 +559,7 @@ void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   input_seen = false;
 }
 
-void device_place_pointer(std::int16_t x, std::int16_t y) {
+void real::device_place_pointer(std::int16_t x, std::int16_t y) {
   // Moving the pointer of a window the user is not in would be rude (and fails).
   if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) == 0) {
     return;
@@ -562,7 +571,7 @@ void device_place_pointer(std::int16_t x, std::int16_t y) {
   if (ow > 0 && oh > 0) SDL_WarpMouseInWindow(window, wx * ww / ow, wy * wh / oh);
 }
 
-bool device_take_key(std::uint8_t* byte) {
+bool real::device_take_key(std::uint8_t* byte) {
   pump();
   if (key_count == 0) return false;
   *byte = keys[key_head];
@@ -571,9 +580,9 @@ bool device_take_key(std::uint8_t* byte) {
   return true;
 }
 
-bool device_poll_key(std::uint8_t* byte) { return device_take_key(byte); }
+bool real::device_poll_key(std::uint8_t* byte) { return device_take_key(byte); }
 
-std::uint64_t device_now_us() { return now_us(); }
+std::uint64_t real::device_now_us() { return now_us(); }
 
 namespace {
 
@@ -602,7 +611,7 @@ bool wait_for_events(int ms) {
 
 }  // namespace
 
-void device_wait(std::uint64_t until_us, bool input_wakes) {
+void real::device_wait(std::uint64_t until_us, bool input_wakes) {
   for (;;) {
     pump();
     if (close_requested) return;
@@ -627,19 +636,19 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
 
 // Looks at the window's events when they were last looked at a while ago, so a
 // long piece of work that asks between its steps still sees the close button.
-bool device_close_requested() {
+bool real::device_close_requested() {
   if (window != nullptr && now_us() - last_pump_us >= close_check_period_us) pump();
   return close_requested;
 }
 
-void device_wake_from_signal() {
+void real::device_wake_from_signal() {
   if (signal_pipe[1] >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = write(signal_pipe[1], &byte, 1);
   }
 }
 
-void device_set_title(const char* title) {
+void real::device_set_title(const char* title) {
   if (window == nullptr || title == nullptr) return;
   SDL_SetWindowTitle(window, title);
   // SDL passes the title through the C library's locale, and in the "C" locale
@@ -654,7 +663,7 @@ void device_set_title(const char* title) {
   XFlush(title_display);
 }
 
-bool device_take_dropped_file(char* path, std::size_t size) {
+bool real::device_take_dropped_file(char* path, std::size_t size) {
   pump();
   if (!drop_waiting) return false;
   drop_waiting = false;
@@ -662,6 +671,14 @@ bool device_take_dropped_file(char* path, std::size_t size) {
   if (path == nullptr || length >= size) return false;
   std::memcpy(path, dropped_path.data(), length + 1);
   return true;
+}
+
+void real::device_show_pointer_at(bool show, std::int16_t x, std::int16_t y) {
+  const bool moved = show != pointer_shown_at || x != shown_at_x || y != shown_at_y;
+  pointer_shown_at = show;
+  shown_at_x = x;
+  shown_at_y = y;
+  if (moved && cursor_on) cursor_pending = true;
 }
 
 }  // namespace duvo

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "formats/messages.h"
+#include "formats/picture_record.h"
 #include "formats/png_reader.h"
 #include "formats/png_writer.h"
 #include "kit/kit.h"
@@ -21,13 +22,21 @@ bool names_png(const char* name) {
   return length >= 4 && strcasecmp(name + length - 4, ".png") == 0;
 }
 
-}  // namespace
-
-std::int16_t read_picture(const char* name) {
+std::int16_t read_by_format(const char* name) {
   if (names_png(name)) return show_png(name);
   // Flags 1: the picture's own palette is not used; the sheet's stays in force.
   return show_pcx(name, 1);
 }
+
+std::int16_t write_by_format(const char* name) {
+  if (names_png(name)) return make_png(name);
+  return make_pcx(0, 319, 0, 239, name);
+}
+
+}  // namespace
+
+// Through the record of the run, which a replay answers from.
+std::int16_t read_picture(const char* name) { return recorded_read(name, read_by_format); }
 
 const char* read_failure_message(const char* name, std::int16_t result) {
   if (result == 1) return message_not_found;
@@ -35,8 +44,7 @@ const char* read_failure_message(const char* name, std::int16_t result) {
 }
 
 std::int16_t write_picture(const char* name) {
-  if (names_png(name)) return make_png(name);
-  return make_pcx(0, 319, 0, 239, name);
+  return recorded_write(name, write_by_format);
 }
 
 }  // namespace duvo
