@@ -4,6 +4,7 @@
 
 namespace duvo {
 
+bool device_records() { return false; }
 std::uint32_t device_seed(std::uint32_t seed) { return seed; }
 bool device_replaying() { return false; }
 bool device_replay_load(std::int16_t*, std::uint8_t*) { return false; }

@@ -51,6 +51,8 @@ bool device_take_dropped_file(char* path, std::size_t size);
 // What a record of the run needs beside the answers above: the seed, and the loads
 // and saves, so a replay reads and writes no file. The session device records and
 // replays them; a device that no recorder sits over passes them by.
+// Whether the device can record the run and replay a record (the session device).
+bool device_records();
 // The random generator's seed: seed itself, or when replaying the one recorded.
 std::uint32_t device_seed(std::uint32_t seed);
 // Whether this run replays a record (a replay keeps no canvas at its end).
