@@ -314,6 +314,8 @@ bool skip_name(cursor& c) {
 }  // namespace
 
 bool replay_mouse() {
+  // A replay ended early still ends as a run with a mouse does.
+  if (ended) return true;
   cursor* c = event_of(event_mouse);
   return c != nullptr && c->byte() == 1;
 }

@@ -168,13 +168,12 @@ TEST(Recording, TheNewestTwentyStay) {
   EXPECT_EQ(std::filesystem::path(path).filename(), names.back());
 }
 
-// An unwritable directory costs one line, and the painting goes on.
+// An unwritable directory costs one line, and the painting goes on: here the state
+// directory is a file, which even root cannot make a directory in.
 TEST(Recording, AnUnwritableDirectoryCostsOneLine) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   picture_dir dir;
-  std::filesystem::create_directories(dir.kept_dir());
-  std::filesystem::permissions(dir.kept_dir(), std::filesystem::perms::owner_read |
-                                                   std::filesystem::perms::owner_exec);
+  std::filesystem::create_directories(dir.kept_dir().parent_path());
+  std::ofstream(dir.kept_dir()) << "not a directory";
   const char* argv[] = {"duvo"};
   script::reset();
   script::key(' ');
@@ -183,8 +182,8 @@ TEST(Recording, AnUnwritableDirectoryCostsOneLine) {
   EXPECT_EQ(run_command_line(1, argv), exit_quit);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "duvo: this run is not recorded: cannot write to " +
-                     (dir.kept_dir() / "sessions").string() + ": Permission denied\n");
-  std::filesystem::permissions(dir.kept_dir(), std::filesystem::perms::owner_all);
+                     (dir.kept_dir() / "sessions").string() + ": Not a directory\n");
+  EXPECT_GT(script::frames(), 0);
 }
 
 }  // namespace
