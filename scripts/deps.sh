@@ -4,9 +4,9 @@
 #   deps.sh --build [PACKAGE...]   building and running the program only
 #   deps.sh [PACKAGE...]           that, and the tests' and benchmarks' tools too
 set -euo pipefail
-# A compiler, CMake, SDL2 (whose headers bring libX11's) and libpng (PNG pictures)
-# build the program.
-build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev)
+# A compiler, CMake, SDL2 (whose headers bring libX11's), libpng (PNG pictures) and
+# giflib (the time-lapse's animated GIF) build the program.
+build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgif-dev)
 # GoogleTest and Google Benchmark; Xvfb and the X tools for the real-window tests;
 # clang and its runtime give the fuzzer; python3, Pillow and ImageMagick drive and
 # check the real-window tests; pngcheck and libpng's own pngfix check the PNGs duvo

@@ -4,6 +4,8 @@
 // hundredths of a second of the GIF, the last held two seconds.
 #include "shell/timelapse.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "formats/byte_hash.h"
 #include "formats/gif_animation.h"
 #include "kit/kit.h"
+#include "kit/kit_input.h"
 #include "sessions/replayer.h"
 #include "sessions/session_reader.h"
 #include "shell/menu_strip.h"
@@ -120,6 +123,8 @@ bool replay_once(const char* path, int stop_after_save) {
   session::set_frame_watch(watch);
   static char picture[session::name_limit + 1];
   const bool named = session::replay_picture(picture);
+  // Each pass starts the program as it starts in a process of its own.
+  kit::reset_session();
   run_program(named ? picture : nullptr);
   session::set_frame_watch(nullptr);
   return true;
@@ -161,7 +166,17 @@ int run_timelapse(const char* source, const char* out, int seconds, int scale) {
   static char path[session::store_path_size];
   static session::summary s;
   int stop_after_save = 0;
-  if (session::reader_open(source, &s)) {
+  static char dir[session::store_path_size];
+  // A number is a session as --sessions numbers them, unless a file has that name.
+  const bool numbered = source[0] >= '0' && source[0] <= '9' &&
+                        std::strspn(source, "0123456789") == std::strlen(source) &&
+                        access(source, F_OK) != 0;
+  if (numbered) {
+    if (!find_sessions_dir(dir) || !session::find_session(dir, source, path)) {
+      std::fprintf(stderr, "duvo: no such session: %s\n", source);
+      return exit_usage;
+    }
+  } else if (session::reader_open(source, &s)) {
     session::reader_close();
     std::snprintf(path, sizeof path, "%s", source);
   } else {
