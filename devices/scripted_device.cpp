@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "devices/scripted.h"
 #include "devices/real_device.h"
+#include "devices/scripted.h"
 #include "kit/device.h"
 #include "kit/kit.h"
 #include "kit/kit_input.h"
@@ -104,15 +104,15 @@ void real::device_close() {
 bool real::device_has_mouse() { return mouse_present; }
 
 void real::device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
-                    bool cursor_shown) {
+                          bool cursor_shown) {
   std::memcpy(frame_pixels.data(), pixels, frame_pixels.size());
   std::memcpy(frame_palette.data(), palette, frame_palette.size());
   frame_cursor = cursor_shown;
   ++frame_count;
 }
 
-void real::device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
-                            bool cursor_shown) {
+void real::device_present_closing(const std::uint8_t* pixels,
+                                  const std::uint8_t* palette, bool cursor_shown) {
   std::memcpy(closing_pixels.data(), pixels, closing_pixels.size());
   closing_cursor = cursor_shown;
   closing_shown = true;

@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "devices/cursor_shape.h"
+#include "devices/real_device.h"
 #include "devices/shown_page.h"
 #include "devices/window_keys.h"
 #include "devices/window_layout.h"
-#include "devices/real_device.h"
 #include "kit/device.h"
 #include "kit/kit.h"
 
@@ -522,7 +522,7 @@ void real::device_close() {
 bool real::device_has_mouse() { return window != nullptr; }
 
 void real::device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
-                    bool cursor_shown) {
+                          bool cursor_shown) {
   if (take_shown_palette(shown, palette)) {
     for (int i = 0; i < 256; ++i) {
       colors[i] = 0xff000000u |
@@ -537,8 +537,8 @@ void real::device_present(const std::uint8_t* pixels, const std::uint8_t* palett
   render();
 }
 
-void real::device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
-                            bool cursor_shown) {
+void real::device_present_closing(const std::uint8_t* pixels,
+                                  const std::uint8_t* palette, bool cursor_shown) {
   device_present(pixels, palette, cursor_shown);
 }
 

@@ -59,8 +59,8 @@ bool gif_animation_begin(const char* name, int scale, const std::uint8_t* palett
   colours_of(palette, first_colours);
   ColorMapObject* map = GifMakeMapObject(256, first_colours.data());
   const bool ok = map != nullptr &&
-                  EGifPutScreenDesc(gif, screen_width * zoom, screen_height * zoom, 8, 0,
-                                    map) == GIF_OK &&
+                  EGifPutScreenDesc(gif, screen_width * zoom, screen_height * zoom, 8,
+                                    0, map) == GIF_OK &&
                   put_loop();
   GifFreeMapObject(map);
   if (!ok) gif_animation_abandon();

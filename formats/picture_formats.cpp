@@ -36,7 +36,9 @@ std::int16_t write_by_format(const char* name) {
 }  // namespace
 
 // Through the record of the run, which a replay answers from.
-std::int16_t read_picture(const char* name) { return recorded_read(name, read_by_format); }
+std::int16_t read_picture(const char* name) {
+  return recorded_read(name, read_by_format);
+}
 
 const char* read_failure_message(const char* name, std::int16_t result) {
   if (result == 1) return message_not_found;

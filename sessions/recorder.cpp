@@ -39,7 +39,9 @@ std::array<std::uint8_t, max_encoded_changes(page_size)> change_code;
 // Room beyond an entry for the counts that end a block.
 constexpr std::size_t block_end_room = 32;
 
-void put(stream s, const std::uint8_t* bytes, std::size_t size) { writer_put(s, bytes, size); }
+void put(stream s, const std::uint8_t* bytes, std::size_t size) {
+  writer_put(s, bytes, size);
+}
 void put_byte(stream s, std::uint8_t b) { put(s, &b, 1); }
 void put_number(stream s, std::uint64_t v) {
   std::uint8_t out[10];
@@ -140,8 +142,8 @@ void start_recording(const char* dir) {
   const std::time_t now = std::time(nullptr);
   const int error = new_session_file(dir, now, path);
   if (error != 0) {
-    std::fprintf(stderr, "duvo: this run is not recorded: cannot write to %s: %s\n", dir,
-                 std::strerror(error));
+    std::fprintf(stderr, "duvo: this run is not recorded: cannot write to %s: %s\n",
+                 dir, std::strerror(error));
     path[0] = '\0';
     return;
   }
@@ -169,8 +171,7 @@ void record_clock(std::uint64_t now) {
     clock_started = true;
     first_now = last_block_now = now;
   }
-  put_number(clock_stream,
-             zigzag(static_cast<std::int64_t>(now - guess.expected())));
+  put_number(clock_stream, zigzag(static_cast<std::int64_t>(now - guess.expected())));
   guess.read(now);
   if (now - last_block_now >= block_period_us) {
     last_block_now = now;
@@ -193,8 +194,8 @@ void record_pointer(const pointer& p) {
   put_pointer_run();
   const int dx = p.x - last_pointer.x, dy = p.y - last_pointer.y;
   if (p.buttons == last_pointer.buttons && dx >= -4 && dx <= 3 && dy >= -4 && dy <= 3) {
-    put_byte(pointer_stream, static_cast<std::uint8_t>(pointer_step | (dx + 4) << 3 |
-                                                       (dy + 4)));
+    put_byte(pointer_stream,
+             static_cast<std::uint8_t>(pointer_step | (dx + 4) << 3 | (dy + 4)));
   } else {
     put_byte(pointer_stream, static_cast<std::uint8_t>(pointer_jump | (p.buttons & 7)));
     put_number(pointer_stream, zigzag(dx));

@@ -118,7 +118,8 @@ constexpr std::uint64_t user_look_us = 40000;
 // Sleeps until the real clock stands where the record's stood at t.
 void pace_to(std::uint64_t t) {
   if (!clock_started || options.headless) return;
-  const std::uint64_t offset = t > record_start ? (t - record_start) / options.speed : 0;
+  const std::uint64_t offset =
+      t > record_start ? (t - record_start) / options.speed : 0;
   for (;;) {
     look_at_user();
     if (ended) return;
@@ -126,7 +127,8 @@ void pace_to(std::uint64_t t) {
     const std::uint64_t due = real_start + offset + paused_total;
     if (!paused && now >= due) return;
     // In short sleeps, so the user's keys are looked at often.
-    const std::uint64_t until = paused ? now + user_look_us : std::min(due, now + user_look_us);
+    const std::uint64_t until =
+        paused ? now + user_look_us : std::min(due, now + user_look_us);
     real::device_wait(until, false);
   }
 }
@@ -176,7 +178,8 @@ const summary& replay_summary() { return found; }
 std::uint64_t replay_clock() {
   cursor* c = entry_of(clock_stream);
   if (c == nullptr) return guess.last;
-  const std::uint64_t now = guess.expected() + static_cast<std::uint64_t>(unzigzag(c->varint()));
+  const std::uint64_t now =
+      guess.expected() + static_cast<std::uint64_t>(unzigzag(c->varint()));
   if (!c->ok || (clock_started && now < guess.last)) {
     out_of_step();
     return guess.last;

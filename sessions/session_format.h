@@ -48,24 +48,24 @@ enum stream : int {
 // over, the events for one load of a whole page changed and a long name.
 constexpr std::array<std::size_t, stream_count> stream_capacity = {
     32 * 1024, 16 * 1024, 4 * 1024, 1024, 9 * 1024, 100 * 1024};
-constexpr std::size_t largest_payload = 6 * 10 + 32 * 1024 + 16 * 1024 + 4 * 1024 +
-                                        1024 + 9 * 1024 + 100 * 1024;
+constexpr std::size_t largest_payload =
+    6 * 10 + 32 * 1024 + 16 * 1024 + 4 * 1024 + 1024 + 9 * 1024 + 100 * 1024;
 static_assert(largest_payload + block_header_bytes <= session_block_bytes);
 
 // Pointer entries, by their first byte.
-constexpr std::uint8_t pointer_repeat = 0x00;      // 00nnnnnn: n + 1 more of the last
-constexpr std::uint8_t pointer_step = 0x40;        // 01xxxyyy: moved by x - 4, y - 4
-constexpr std::uint8_t pointer_jump = 0x80;        // 10000bbb: buttons, then dx, dy
-constexpr std::uint8_t pointer_long_repeat = 0xc0; // then varint (n - 65)
+constexpr std::uint8_t pointer_repeat = 0x00;       // 00nnnnnn: n + 1 more of the last
+constexpr std::uint8_t pointer_step = 0x40;         // 01xxxyyy: moved by x - 4, y - 4
+constexpr std::uint8_t pointer_jump = 0x80;         // 10000bbb: buttons, then dx, dy
+constexpr std::uint8_t pointer_long_repeat = 0xc0;  // then varint (n - 65)
 constexpr int short_repeat_limit = 64;
 
 // Event tags.
 enum event : std::uint8_t {
-  event_seed = 1,   // varint seed
-  event_mouse = 2,  // one byte: whether there is a mouse
-  event_load = 3,   // name, zigzag result, varint size, the change code
-  event_save = 4,   // name, zigzag result, u64 hash
-  event_end = 5,    // varint length of the run in µs, one byte why (end_reason)
+  event_seed = 1,     // varint seed
+  event_mouse = 2,    // one byte: whether there is a mouse
+  event_load = 3,     // name, zigzag result, varint size, the change code
+  event_save = 4,     // name, zigzag result, u64 hash
+  event_end = 5,      // varint length of the run in µs, one byte why (end_reason)
   event_picture = 6,  // the picture named at start: one byte whether, then its name
 };
 

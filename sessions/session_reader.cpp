@@ -55,7 +55,8 @@ int read_block() {
   return 1;
 }
 
-void append_name(char* list, std::size_t size, const std::uint8_t* name, std::size_t n) {
+void append_name(char* list, std::size_t size, const std::uint8_t* name,
+                 std::size_t n) {
   std::size_t used = std::strlen(list);
   if (used >= size - 4 && std::strcmp(list + used - 3, "...") == 0) return;
   const std::size_t need = n + (used > 0 ? 2 : 0);
@@ -69,7 +70,8 @@ void append_name(char* list, std::size_t size, const std::uint8_t* name, std::si
   }
   for (std::size_t i = 0; i < n; ++i) {
     // Only what a terminal shows plainly goes into the list.
-    list[used++] = name[i] >= 0x20 && name[i] != 0x7f ? static_cast<char>(name[i]) : '?';
+    list[used++] =
+        name[i] >= 0x20 && name[i] != 0x7f ? static_cast<char>(name[i]) : '?';
   }
   list[used] = '\0';
 }
@@ -131,7 +133,8 @@ bool check_pointers(cursor& c, check_state& st) {
   return true;
 }
 
-bool check_events(cursor& c, check_state& st, summary& out, bool look, std::uint64_t hash) {
+bool check_events(cursor& c, check_state& st, summary& out, bool look,
+                  std::uint64_t hash) {
   while (!c.done()) {
     if (st.ended) return false;
     switch (c.byte()) {
@@ -160,7 +163,7 @@ bool check_events(cursor& c, check_state& st, summary& out, bool look, std::uint
           if (!c.ok || size > max_encoded_changes(page_size)) return false;
           const std::uint8_t* code = c.take(size);
           if (code == nullptr || (size > 0 && !apply_changes(code, size, scratch.data(),
-                                                              scratch.size()))) {
+                                                             scratch.size()))) {
             return false;
           }
           ++out.loads;

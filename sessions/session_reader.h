@@ -10,7 +10,7 @@ namespace duvo::session {
 
 // What one pass over a session file finds.
 struct summary {
-  std::int64_t start = 0;      // Unix seconds
+  std::int64_t start = 0;       // Unix seconds
   std::uint64_t length_us = 0;  // from the first clock reading to the last
   bool ended = false;           // the run's end is recorded
   std::uint8_t end_why = ended_at_way_out;

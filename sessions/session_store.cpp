@@ -79,7 +79,8 @@ std::uint64_t session_order(const char* name) {
   return stamp * 1000 + suffix;
 }
 
-int new_session_file(const char* dir, std::time_t start, char (&path)[store_path_size]) {
+int new_session_file(const char* dir, std::time_t start,
+                     char (&path)[store_path_size]) {
   std::tm local{};
   char stamp[32];
   if (localtime_r(&start, &local) == nullptr ||
@@ -87,11 +88,10 @@ int new_session_file(const char* dir, std::time_t start, char (&path)[store_path
     return EINVAL;
   }
   for (int n = 1; n <= suffix_limit; ++n) {
-    const int written =
-        n == 1 ? std::snprintf(path, sizeof path, "%s/%s%s%s", dir, prefix, stamp,
-                               extension)
-               : std::snprintf(path, sizeof path, "%s/%s%s-%d%s", dir, prefix, stamp, n,
-                               extension);
+    const int written = n == 1 ? std::snprintf(path, sizeof path, "%s/%s%s%s", dir,
+                                               prefix, stamp, extension)
+                               : std::snprintf(path, sizeof path, "%s/%s%s-%d%s", dir,
+                                               prefix, stamp, n, extension);
     if (written < 0 || static_cast<std::size_t>(written) >= sizeof path) {
       return ENAMETOOLONG;
     }
@@ -116,8 +116,10 @@ void prune_sessions(const char* dir, const char* keep) {
     struct stat info;
     const std::uint64_t size =
         stat(path, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-    const bool mine = kept_name != nullptr && std::strcmp(scanned[i].name, kept_name) == 0;
-    if (mine || (kept < session_limit - 1 && total + size <= sessions_dir_bytes_limit)) {
+    const bool mine =
+        kept_name != nullptr && std::strcmp(scanned[i].name, kept_name) == 0;
+    if (mine ||
+        (kept < session_limit - 1 && total + size <= sessions_dir_bytes_limit)) {
       if (!mine) ++kept;
       total += size;
       continue;
@@ -135,7 +137,8 @@ int list_sessions(const char* dir, char (&names)[session_limit][256]) {
 
 bool find_session(const char* dir, const char* which, char (&path)[store_path_size]) {
   bool number = which != nullptr && *which != '\0';
-  for (const char* c = which; number && *c != '\0'; ++c) number = *c >= '0' && *c <= '9';
+  for (const char* c = which; number && *c != '\0'; ++c)
+    number = *c >= '0' && *c <= '9';
   if (which != nullptr && !number) {
     const int written = std::snprintf(path, sizeof path, "%s", which);
     return written > 0 && static_cast<std::size_t>(written) < sizeof path;

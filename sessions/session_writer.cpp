@@ -96,8 +96,9 @@ bool writer_flush() {
   }
   const std::size_t payload = at - block_header_bytes;
   put_u32(block.data(), static_cast<std::uint32_t>(payload));
-  put_u32(block.data() + 4, static_cast<std::uint32_t>(byte_hash(
-                                byte_hash_start, block.data() + block_header_bytes, payload)));
+  put_u32(block.data() + 4,
+          static_cast<std::uint32_t>(
+              byte_hash(byte_hash_start, block.data() + block_header_bytes, payload)));
   used.fill(0);
   return write_all(block.data(), at);
 }

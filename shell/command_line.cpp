@@ -119,7 +119,8 @@ command_line parse_command_line(int argc, const char* const* argv) {
         // The session is the next argument, unless it is an option.
         if (i + 1 < argc && argv[i + 1][0] != '-') line.session = argv[++i];
       } else if (is(arg, "--timelapse")) {
-        if (i + 2 >= argc) return usage_error("--timelapse needs SOURCE and OUT.gif", arg);
+        if (i + 2 >= argc)
+          return usage_error("--timelapse needs SOURCE and OUT.gif", arg);
         timelapse = true;
         line.source = argv[++i];
         line.out = argv[++i];

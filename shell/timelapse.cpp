@@ -29,9 +29,9 @@ namespace {
 constexpr int frame_cs = 4;
 constexpr int hold_cs = 200;
 
-std::array<std::uint8_t, page_size> canvas;     // the canvas now
-std::array<std::uint8_t, page_size> pending;    // the frame not yet written
-std::array<std::uint8_t, page_size> previous;   // the frame written before it
+std::array<std::uint8_t, page_size> canvas;    // the canvas now
+std::array<std::uint8_t, page_size> pending;   // the frame not yet written
+std::array<std::uint8_t, page_size> previous;  // the frame written before it
 std::array<std::uint8_t, 768> pending_palette;
 std::array<std::uint8_t, 768> latest_palette;
 struct rect {
@@ -52,8 +52,8 @@ void compose() {
   std::memcpy(canvas.data(), page_pixels(0), page_size);
   if (!strip_is_open()) return;
   for (int r = 0; r < strip_height; ++r) {
-    std::memcpy(canvas.data() + (211 - r) * screen_width, strip_save.data() + r * strip_width,
-                strip_width);
+    std::memcpy(canvas.data() + (211 - r) * screen_width,
+                strip_save.data() + r * strip_width, strip_width);
   }
 }
 
@@ -186,10 +186,11 @@ int run_timelapse(const char* source, const char* out, int seconds, int scale) {
       return exit_usage;
     }
     if (stop_after_save == 0) {
-      std::fprintf(stderr,
-                   "duvo: %s is neither a session file nor a picture that a kept session "
-                   "saved\n",
-                   source);
+      std::fprintf(
+          stderr,
+          "duvo: %s is neither a session file nor a picture that a kept session "
+          "saved\n",
+          source);
       return exit_usage;
     }
   }
@@ -214,7 +215,8 @@ int run_timelapse(const char* source, const char* out, int seconds, int scale) {
   if (begun && !failed) {
     // The canvas as the replay left it, then held.
     const std::uint64_t end_cs = gif_cs(last_active_us);
-    const rect r = changed(canvas.data(), have_pending ? pending.data() : previous.data());
+    const rect r =
+        changed(canvas.data(), have_pending ? pending.data() : previous.data());
     if (r.width > 0 || !have_pending) {
       write_pending(end_cs > pending_cs ? end_cs : pending_cs + 1);
       pending = canvas;
@@ -223,7 +225,8 @@ int run_timelapse(const char* source, const char* out, int seconds, int scale) {
       pending_cs = end_cs;
       have_pending = true;
     }
-    write_pending(pending_cs + hold_cs + (end_cs > pending_cs ? end_cs - pending_cs : 0));
+    write_pending(pending_cs + hold_cs +
+                  (end_cs > pending_cs ? end_cs - pending_cs : 0));
   }
   session::finish_replay();
   writing = false;

@@ -43,8 +43,14 @@ bytes block(std::vector<bytes> streams, std::int64_t size_change = 0) {
   for (const bytes& s : streams) put_varint(payload, s.size());
   for (const bytes& s : streams) payload.insert(payload.end(), s.begin(), s.end());
   bytes out;
-  put_le(out, static_cast<std::uint64_t>(static_cast<std::int64_t>(payload.size()) + size_change), 4);
-  put_le(out, static_cast<std::uint32_t>(byte_hash(byte_hash_start, payload.data(), payload.size())), 4);
+  put_le(out,
+         static_cast<std::uint64_t>(static_cast<std::int64_t>(payload.size()) +
+                                    size_change),
+         4);
+  put_le(out,
+         static_cast<std::uint32_t>(
+             byte_hash(byte_hash_start, payload.data(), payload.size())),
+         4);
   out.insert(out.end(), payload.begin(), payload.end());
   return out;
 }
@@ -60,8 +66,12 @@ bytes seed_event() { return {session::event_seed, 5}; }
 
 // A small well-made session: a seed, a few polls, the end.
 bytes good() {
-  return join({header(), block({{1, 2, 3}, {session::pointer_jump, 20, 40, 0x05}, {}, {},
-                                {}, join({seed_event(), end_event()})})});
+  return join({header(), block({{1, 2, 3},
+                                {session::pointer_jump, 20, 40, 0x05},
+                                {},
+                                {},
+                                {},
+                                join({seed_event(), end_event()})})});
 }
 
 bytes cut(bytes b, std::size_t keep) {
@@ -95,22 +105,70 @@ std::vector<hostile> hostiles() {
       {"block_bigger_than_any", join({header(), block({{1}}, 1 << 24)})},
       {"empty_block", join({header(), bytes(8, 0)})},
       {"stream_sizes_past_the_block", join({header(), block({{1}}, -1)})},
-      {"stream_beyond_its_capacity", join({header(), block({{}, {}, {}, bytes(session::stream_capacity[3] + 1, 0)})})},
+      {"stream_beyond_its_capacity",
+       join(
+           {header(), block({{}, {}, {}, bytes(session::stream_capacity[3] + 1, 0)})})},
       {"varint_of_eleven_bytes", join({header(), block({bytes(11, 0xff)})})},
-      {"clock_step_beyond_any", join({header(), block({[] { bytes b; put_varint(b, std::uint64_t{1} << 50); return b; }()})})},
-      {"pointer_off_the_page", join({header(), block({{}, {session::pointer_jump, 0x80, 0x05, 0}})})},
+      {"clock_step_beyond_any", join({header(), block({[] {
+                                        bytes b;
+                                        put_varint(b, std::uint64_t{1} << 50);
+                                        return b;
+                                      }()})})},
+      {"pointer_off_the_page",
+       join({header(), block({{}, {session::pointer_jump, 0x80, 0x05, 0}})})},
       {"pointer_steps_off_the_page", join({header(), block({{}, {0x40, 0x40, 0x40}})})},
       {"unknown_pointer_tag", join({header(), block({{}, {0xff}})})},
-      {"repeat_beyond_any", join({header(), block({{}, [] { bytes b{session::pointer_long_repeat}; put_varint(b, std::uint64_t{1} << 45); return b; }()})})},
-      {"key_misses_beyond_any", join({header(), block({{}, {}, [] { bytes b; put_varint(b, std::uint64_t{1} << 42); return b; }()})})},
+      {"repeat_beyond_any",
+       join({header(), block({{},
+                              [] {
+                                bytes b{session::pointer_long_repeat};
+                                put_varint(b, std::uint64_t{1} << 45);
+                                return b;
+                              }()})})},
+      {"key_misses_beyond_any", join({header(), block({{},
+                                                       {},
+                                                       [] {
+                                                         bytes b;
+                                                         put_varint(
+                                                             b, std::uint64_t{1} << 42);
+                                                         return b;
+                                                       }()})})},
       {"key_without_its_byte", join({header(), block({{}, {}, {1}})})},
       {"close_after_close", join({header(), block({{}, {}, {}, {1, 1}})})},
-      {"drop_path_too_long", join({header(), block({{}, {}, {}, {}, [] { bytes b{1}; put_varint(b, 5000); return b; }()})})},
+      {"drop_path_too_long", join({header(), block({{},
+                                                    {},
+                                                    {},
+                                                    {},
+                                                    [] {
+                                                      bytes b{1};
+                                                      put_varint(b, 5000);
+                                                      return b;
+                                                    }()})})},
       {"unknown_event", join({header(), block({{}, {}, {}, {}, {}, {9}})})},
-      {"load_code_beyond_a_page", join({header(), block({{}, {}, {}, {}, {}, [] { bytes b{session::event_load, 0, 0}; put_varint(b, 200000); return b; }()})})},
-      {"load_code_not_a_page", join({header(), block({{}, {}, {}, {}, {}, {session::event_load, 0, 0, 2, 0x01, 0x02}})})},
-      {"result_beyond_any", join({header(), block({{}, {}, {}, {}, {}, {session::event_save, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0}})})},
-      {"events_after_the_end", join({header(), block({{}, {}, {}, {}, {}, join({end_event(), seed_event()})})})},
+      {"load_code_beyond_a_page",
+       join({header(), block({{},
+                              {},
+                              {},
+                              {},
+                              {},
+                              [] {
+                                bytes b{session::event_load, 0, 0};
+                                put_varint(b, 200000);
+                                return b;
+                              }()})})},
+      {"load_code_not_a_page",
+       join({header(),
+             block({{}, {}, {}, {}, {}, {session::event_load, 0, 0, 2, 0x01, 0x02}})})},
+      {"result_beyond_any",
+       join({header(), block({{},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {session::event_save, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0}})})},
+      {"events_after_the_end",
+       join(
+           {header(), block({{}, {}, {}, {}, {}, join({end_event(), seed_event()})})})},
       {"blocks_after_the_end", join({whole, block({{1}})})},
   };
 }
@@ -122,7 +180,8 @@ TEST_P(HostileSessions, AreNotSessionFiles) {
   picture_dir dir;
   const std::string path = std::string("hostile-") + h.name + ".duvo";
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(h.file.data()), static_cast<std::streamsize>(h.file.size()));
+      .write(reinterpret_cast<const char*>(h.file.data()),
+             static_cast<std::streamsize>(h.file.size()));
   session::summary s;
   EXPECT_FALSE(session::reader_open(path.c_str(), &s));
 
@@ -131,7 +190,8 @@ TEST_P(HostileSessions, AreNotSessionFiles) {
   const char* argv[] = {"duvo", "--replay", path.c_str()};
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(run_command_line(3, argv), 2);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "duvo: not a session file: " + path + "\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "duvo: not a session file: " + path + "\n");
   EXPECT_EQ(script::frames(), 0) << "nothing is shown";
   EXPECT_EQ(files_under(std::filesystem::current_path()), before);
 }
@@ -144,7 +204,8 @@ TEST(HostileSessions, TheFileTheyBreakIsASession) {
   picture_dir dir;
   const bytes whole = good();
   std::ofstream("good.duvo", std::ios::binary)
-      .write(reinterpret_cast<const char*>(whole.data()), static_cast<std::streamsize>(whole.size()));
+      .write(reinterpret_cast<const char*>(whole.data()),
+             static_cast<std::streamsize>(whole.size()));
   session::summary s;
   ASSERT_TRUE(session::reader_open("good.duvo", &s));
   session::reader_close();

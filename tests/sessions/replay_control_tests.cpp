@@ -24,7 +24,8 @@ std::string record_long_run(run_seen* seen) {
     go_to(sheet, tool_menu_6);
     click(sheet, tool_menu_6, 47);
     for (int i = 0; i < 40; ++i) {
-      script::mouse(static_cast<std::int16_t>(50 + i * 3), static_cast<std::int16_t>(60 + round * 40), 1);
+      script::mouse(static_cast<std::int16_t>(50 + i * 3),
+                    static_cast<std::int16_t>(60 + round * 40), 1);
     }
     script::mouse(300, 100, 2);
     script::mouse(300, 100, 2);
@@ -87,17 +88,19 @@ TEST(Replay, ARecordCutShortStopsWithItsMessage) {
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
   std::size_t at = 20, last = 20;
   while (at + 8 <= bytes.size()) {
-    const std::uint32_t size = static_cast<std::uint8_t>(bytes[at]) |
-                               static_cast<std::uint8_t>(bytes[at + 1]) << 8 |
-                               static_cast<std::uint8_t>(bytes[at + 2]) << 16 |
-                               static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24;
+    const std::uint32_t size =
+        static_cast<std::uint8_t>(bytes[at]) |
+        static_cast<std::uint8_t>(bytes[at + 1]) << 8 |
+        static_cast<std::uint8_t>(bytes[at + 2]) << 16 |
+        static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24;
     last = at;
     at += 8 + size;
   }
   ASSERT_EQ(at, bytes.size());
   ASSERT_GT(last, 20u) << "the run needs two blocks at least";
   const std::string cut = path + ".cut";
-  std::ofstream(cut, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(last));
+  std::ofstream(cut, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(last));
 
   script::reset();
   ::testing::internal::CaptureStderr();

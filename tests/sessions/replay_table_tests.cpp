@@ -187,10 +187,11 @@ void write_pictures() {
   set_video_mode(text_mode);
   // A 2 x 2 GIF of four colours, written out byte by byte.
   const unsigned char gif[] = {
-      'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x81, 0, 0,  // screen, 4-colour table
-      255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255,       // the table
-      0x2c, 0, 0, 0, 0, 2, 0, 2, 0, 0,                      // the image
-      2, 3, 0x44, 0x34, 0x05, 0, 0x3b};                     // its codes, the end
+      'G',  'I', 'F',  '8',  '9',  'a', 2,   0, 2,   0,   0x81, 0,
+      0,  // screen, 4-colour table
+      255,  0,   0,    0,    255,  0,   0,   0, 255, 255, 255,  255,  // the table
+      0x2c, 0,   0,    0,    0,    2,   0,   2, 0,   0,               // the image
+      2,    3,   0x44, 0x34, 0x05, 0,   0x3b};  // its codes, the end
   std::ofstream("pic.gif", std::ios::binary)
       .write(reinterpret_cast<const char*>(gif), sizeof gif);
   script::reset();
