@@ -16,6 +16,12 @@ namespace duvo::session {
 namespace {
 
 bool on = false;
+// The file is made once the display has opened and a block is due: a run that never
+// showed a window leaves no session behind.
+bool file_made = false;
+bool display_seen = false;
+char dir_of_run[store_path_size] = {};
+std::time_t run_start = 0;
 bool paused = false;
 // A close seen while paused, to be recorded when the load or save is over.
 bool close_in_pause = false;
@@ -65,6 +71,21 @@ void put_pointer_run() {
 
 void stop(end_reason why);
 
+// Makes the session file, keeping what was gathered; says so once when it cannot.
+bool make_file() {
+  file_made = true;
+  const int error = new_session_file(dir_of_run, run_start, path);
+  if (error != 0) {
+    std::fprintf(stderr, "duvo: this run is not recorded: cannot write to %s: %s\n",
+                 dir_of_run, std::strerror(error));
+    path[0] = '\0';
+    on = false;
+    return false;
+  }
+  prune_sessions(dir_of_run, path);
+  return true;
+}
+
 // Writes the gathered block, with the counts still running, once the file would
 // stay within its limit; else ends the record there.
 void write_block() {
@@ -73,6 +94,7 @@ void write_block() {
   if (!close_told && close_noes > 0) put_number(close_stream, close_noes * 2);
   if (drop_misses > 0) put_number(drop_stream, drop_misses * 2);
   key_misses = close_noes = drop_misses = 0;
+  if (!file_made && !make_file()) return;
   if (!writer_flush()) {
     std::fprintf(stderr, "duvo: this run is recorded no further: cannot write %s: %s\n",
                  path, std::strerror(writer_error()));
@@ -134,22 +156,20 @@ void put_name(const char* name) {
 
 void start_recording(const char* dir) {
   finish_recording();
-  on = paused = close_in_pause = close_told = clock_started = false;
+  paused = close_in_pause = close_told = clock_started = false;
+  file_made = display_seen = false;
   signal_came = 0;
   guess = {};
   last_pointer = {};
   pointer_run = key_misses = close_noes = drop_misses = 0;
-  const std::time_t now = std::time(nullptr);
-  const int error = new_session_file(dir, now, path);
-  if (error != 0) {
-    std::fprintf(stderr, "duvo: this run is not recorded: cannot write to %s: %s\n",
-                 dir, std::strerror(error));
-    path[0] = '\0';
-    return;
-  }
-  on = true;
-  prune_sessions(dir, path);
+  path[0] = '\0';
+  writer_discard();
+  run_start = std::time(nullptr);
+  on = std::snprintf(dir_of_run, sizeof dir_of_run, "%s", dir) <
+       static_cast<int>(sizeof dir_of_run);
 }
+
+void record_display_opened() { display_seen = true; }
 
 void finish_recording() {
   if (!on) {
@@ -157,6 +177,12 @@ void finish_recording() {
     return;
   }
   paused = false;
+  if (!display_seen && !file_made) {
+    // Nothing was shown: nothing is kept.
+    on = false;
+    writer_discard();
+    return;
+  }
   active();
   if (!room_for(event_stream, 32)) return;
   stop(ended_at_way_out);

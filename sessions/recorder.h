@@ -11,12 +11,15 @@
 namespace duvo::session {
 
 // Starts recording the run into a new file in dir (made beforehand), removing the
-// oldest sessions beyond the limits. Says why on one stderr line when it cannot.
+// oldest sessions beyond the limits; the file is made once the display has opened,
+// at the first block. Says why on one stderr line when it cannot.
 void start_recording(const char* dir);
+// The display opened: the run is worth keeping.
+void record_display_opened();
 // Writes the last block with the run's end, syncs and closes the file.
 void finish_recording();
 bool recording();
-// The file being written ("" when none).
+// The file being written ("" when none yet).
 const char* recording_path();
 
 void record_clock(std::uint64_t now);

@@ -18,7 +18,12 @@ bool windowless() { return session::replay_headless(); }
 
 }  // namespace
 
-bool device_open() { return windowless() || real::device_open(); }
+bool device_open() {
+  if (windowless()) return true;
+  const bool opened = real::device_open();
+  if (opened) session::record_display_opened();
+  return opened;
+}
 
 void device_close() {
   if (!windowless()) real::device_close();

@@ -55,7 +55,6 @@ int writer_begin(const char* path, std::int64_t start_seconds) {
   writer_close();
   first_error = 0;
   written = 0;
-  used.fill(0);
   fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
   std::array<std::uint8_t, header_bytes> header{};
@@ -115,6 +114,11 @@ bool writer_sync() {
 void writer_close() {
   if (fd >= 0) ::close(fd);
   fd = -1;
+}
+
+void writer_discard() {
+  used.fill(0);
+  first_error = 0;
 }
 
 std::uint64_t writer_size() {

@@ -9,8 +9,9 @@
 
 namespace duvo::session {
 
-// Creates a new session file under path (O_EXCL, mode 0600) and writes its header;
-// 0, or an errno value with nothing left behind.
+// Creates a new session file under path (O_EXCL, mode 0600) and writes its header,
+// keeping what was gathered for the first block; 0, or an errno value with nothing
+// left behind.
 int writer_begin(const char* path, std::int64_t start_seconds);
 bool writer_open();
 // Whether stream s has room for size more bytes in the block being gathered.
@@ -24,6 +25,8 @@ bool writer_flush();
 bool writer_sync();
 // Closes the file (without flushing); harmless when none is open.
 void writer_close();
+// Forgets what was gathered for the next block, and any failure.
+void writer_discard();
 // The file's bytes so far, with those gathered for the next block.
 std::uint64_t writer_size();
 // The errno value of the first failed write, else 0.

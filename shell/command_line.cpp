@@ -21,8 +21,9 @@ namespace duvo {
 namespace {
 
 constexpr char usage_text[] =
-    "Usage: duvo [--no-record] [PICTURE]\n"
-    "       duvo [--no-record] --recover\n"
+    "Usage: duvo [PICTURE]\n"
+    "       duvo --recover\n"
+    "       duvo --no-record [PICTURE | --recover]\n"
     "       duvo --replay [SESSION] [--speed N]\n"
     "       duvo --sessions\n"
     "       duvo --timelapse SOURCE OUT.gif [--seconds N] [--scale K]\n"

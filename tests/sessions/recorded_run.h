@@ -64,12 +64,12 @@ inline run_seen record_run(const char* picture, std::string* path) {
   const std::string dir = sessions_dir();
   session::start_recording(dir.c_str());
   session::record_picture(picture);
-  *path = session::recording_path();
   frames_seen.clear();
   session::set_frame_watch(note_frame);
   const int status = run_program(picture);
   session::set_frame_watch(nullptr);
   session::finish_recording();
+  *path = session::recording_path();
   return take_run(status);
 }
 
