@@ -78,7 +78,7 @@ bool writer_room(stream s, std::size_t size) {
 }
 
 void writer_put(stream s, const std::uint8_t* bytes, std::size_t size) {
-  if (!writer_room(s, size)) return;
+  if (size == 0 || !writer_room(s, size)) return;
   std::memcpy(gathered[s].data() + used[s], bytes, size);
   used[s] += size;
 }

@@ -53,6 +53,24 @@ def timelapse(run, *argv):
                           env=run.server.env, capture_output=True, text=True, timeout=60)
 
 
+def replay_with_keys(run, options, first, pause, then):
+    """Replays the newest session in a window of its own, presses the keys first,
+    waits pause seconds, presses then; the seconds the replay took and its status."""
+    app = e2e.xsession.App(run.server, [run.args.duvo, "--replay", *options], run.cwd)
+    try:
+        started = time.monotonic()
+        app.wait_window("duvo")
+        time.sleep(0.3)
+        if first:
+            app.key(*first)
+        time.sleep(pause)
+        app.key(*then)
+        status = app.wait_exit(120)
+        return time.monotonic() - started, status
+    finally:
+        app.__exit__(None, None, None)
+
+
 def case_record(args):
     run = e2e.Run(args, "record")
     try:
@@ -100,7 +118,16 @@ def case_record(args):
               f"replay ended {replay.returncode} with {replay.stderr!r}")
         check(files_under(run.cwd) + files_under(run.server.state_home) == before,
               "the replay wrote something")
-        print(f"replay took {time.monotonic() - started:.1f} s")
+        took = time.monotonic() - started
+
+        # Space pauses the replay and resumes it; Escape ends it.
+        paused_took, status = replay_with_keys(run, ["--speed", "8"], ["space"], 2.0, ["space"])
+        check(status == 0 and paused_took >= took + 1.5,
+              f"a replay paused for 2 s took {paused_took:.1f} s against {took:.1f} s; "
+              f"status {status}")
+        ended_after, status = replay_with_keys(run, [], [], 0.5, ["Escape"])
+        check(status == 0 and ended_after < took * 8 - 2,
+              f"Escape ended the replay after {ended_after:.1f} s, status {status}")
 
         # The whole session's time-lapse ends on the window's last canvas.
         done = timelapse(run, session, "whole.gif")
