@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   // Ten minutes of the scripted device's clock.
   script::reset();
   script::key(' ');
-  for (int n = 0; n < 62; ++n) stretch(n);
+  for (int n = 0; n < 51; ++n) stretch(n);
   char sessions[session::store_path_size];
   find_sessions_dir(sessions);
   make_state_dir(sessions);

@@ -53,6 +53,20 @@ def timelapse(run, *argv):
                           env=run.server.env, capture_output=True, text=True, timeout=60)
 
 
+def press_keys(app, keys):
+    """Presses keys in the replay's window; a window just shown may refuse a moment."""
+    for attempt in range(5):
+        try:
+            app.key(*keys)
+            return
+        except subprocess.CalledProcessError:
+            if app.proc.poll() is not None:
+                break
+            time.sleep(0.2)
+    raise e2e.Failure(f"could not press {keys}: the replay ended with {app.proc.poll()}, "
+                      f"printing {app.output()!r}")
+
+
 def replay_with_keys(run, options, first, pause, then):
     """Replays the newest session in a window of its own, presses the keys first,
     waits pause seconds, presses then; the seconds the replay took and its status."""
@@ -60,11 +74,11 @@ def replay_with_keys(run, options, first, pause, then):
     try:
         started = time.monotonic()
         app.wait_window("duvo")
-        time.sleep(0.3)
         if first:
-            app.key(*first)
+            press_keys(app, first)
         time.sleep(pause)
-        app.key(*then)
+        if then:
+            press_keys(app, then)
         status = app.wait_exit(120)
         return time.monotonic() - started, status
     finally:
@@ -121,9 +135,11 @@ def case_record(args):
         took = time.monotonic() - started
 
         # Space pauses the replay and resumes it; Escape ends it.
-        paused_took, status = replay_with_keys(run, ["--speed", "8"], ["space"], 2.0, ["space"])
-        check(status == 0 and paused_took >= took + 1.5,
-              f"a replay paused for 2 s took {paused_took:.1f} s against {took:.1f} s; "
+        plain_took, status = replay_with_keys(run, ["--speed", "2"], [], 0, [])
+        check(status == 0, f"a replay at speed 2 ended with status {status}")
+        paused_took, status = replay_with_keys(run, ["--speed", "2"], ["space"], 2.0, ["space"])
+        check(status == 0 and paused_took >= plain_took + 1.5,
+              f"a replay paused for 2 s took {paused_took:.1f} s against {plain_took:.1f} s; "
               f"status {status}")
         ended_after, status = replay_with_keys(run, [], [], 0.5, ["Escape"])
         check(status == 0 and ended_after < took * 8 - 2,
