@@ -2,8 +2,10 @@
 """Draws duvo's desktop icon after the title picture: its night-sky colours behind a
 spray, a stamp and a rainbow stroke over a menu strip. The drawing is laid out on a
 64 x 64 grid and drawn afresh at each size the desktop looks for, into
-data/icons/duvo-N.png (N = 16, 32, 48, 64, 128, 256); the 64-pixel one also into
-data/duvo.png.
+data/icons/duvo-N.png (N = 16, 32, 48, 64, 128, 256, and 192 and 512 for the web
+page's manifest); the 64-pixel one also into data/duvo.png. A maskable one for the
+web page, data/icons/duvo-maskable-512.png, fills its whole square with the sky and
+keeps the drawing inside the middle 80 %, which any mask shape leaves whole.
 
     python3 art/make_icon.py [data-dir]
 """
@@ -16,7 +18,10 @@ import sys
 from PIL import Image, ImageDraw
 
 GRID = 64
-SIZES = (16, 32, 48, 64, 128, 256)
+SIZES = (16, 32, 48, 64, 128, 192, 256, 512)
+MASKABLE = 512
+# The share of a maskable icon every mask leaves (its safe zone).
+SAFE_ZONE = 0.8
 # Colour indices of the program's palette (art/palette.h).
 BORDER, STRIP, BUTTON, BUBBLE_HUES = 12, 7, 5, 32
 SPRAY, STAMP, RIM = 254, 96 + 8 * 2 + 3, 91
@@ -33,10 +38,7 @@ def draw_icon(size, rgb, title):
 
     icon = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     # The title's sky, top to bottom, squeezed into the icon's height.
-    sky = Image.new("RGBA", (size, size))
-    for y in range(size):
-        colour = title.getpixel((4, y * (title.height - 1) // (size - 1)))
-        sky.paste(colour + (255,), (0, y, size, y + 1))
+    sky = sky_of(size, title)
     mask = Image.new("L", (size, size), 0)
     frame = at(1, 1, 62.9, 62.9) if size != GRID else (1, 1, 62, 62)
     ImageDraw.Draw(mask).rounded_rectangle(frame, radius=width(9), fill=255)
@@ -69,6 +71,24 @@ def draw_icon(size, rgb, title):
     return icon
 
 
+def sky_of(size, title):
+    sky = Image.new("RGBA", (size, size))
+    for y in range(size):
+        colour = title.getpixel((4, y * (title.height - 1) // (size - 1)))
+        sky.paste(colour + (255,), (0, y, size, y + 1))
+    return sky
+
+
+def draw_maskable(size, rgb, title):
+    # The sky to every edge, the icon itself centred in the safe zone.
+    icon = sky_of(size, title)
+    inner = round(size * SAFE_ZONE)
+    drawn = draw_icon(inner, rgb, title)
+    at = (size - inner) // 2
+    icon.paste(drawn, (at, at), drawn)
+    return icon
+
+
 def main():
     data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "data")
@@ -85,6 +105,8 @@ def main():
         icon.save(os.path.join(data, "icons", "duvo-%d.png" % size), optimize=True)
         if size == GRID:
             icon.save(os.path.join(data, "duvo.png"), optimize=True)
+    draw_maskable(MASKABLE, rgb, title).save(
+        os.path.join(data, "icons", "duvo-maskable-%d.png" % MASKABLE), optimize=True)
 
 
 if __name__ == "__main__":

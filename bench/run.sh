@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every benchmark and writes the results into bench/README.md: the PCX codec
 # beside Pillow and a memory copy, the PNG codec and nearest colours beside Pillow,
-# each brush's step, the kit's polls a second, duvo beside GrafX2, Tux Paint and
-# mtPaint in real windows under Xvfb, undo and redo with the memory their history
-# takes, and what recording a run costs and how fast a session becomes a time-lapse.
+# the GIF codec beside Pillow, each brush's step, the kit's polls a second, duvo
+# beside GrafX2, Tux Paint and mtPaint in real windows under Xvfb, undo and redo
+# with the memory their history takes, and what recording a run costs and how fast
+# a session becomes a time-lapse.
 # Usage: bash bench/run.sh [runs of each desktop program, default 3]
 # DUVO_BENCH_NOTE, when set, is a sentence on the run's conditions (say, other work
 # on a shared machine) written beside the figures.
@@ -33,6 +34,9 @@ echo "== the PCX codec and Pillow's, interleaved"
 "$python" bench/codec_rounds.py --bench "$build/bench/duvo_bench" | tee "$out/codec.json"
 echo "== the PNG codec and nearest colours and Pillow's, interleaved"
 "$python" bench/pillow_png.py --bench "$build/bench/duvo_bench" \
+  --probe "$build/tests/formats/png/png_probe" --readme bench/README.md
+echo "== the GIF codec and Pillow's, interleaved"
+"$python" bench/pillow_gif.py --bench "$build/bench/duvo_bench" \
   --probe "$build/tests/formats/png/png_probe" --readme bench/README.md
 echo "== real windows under Xvfb ($runs runs each)"
 "$python" bench/desktop_bench.py --duvo "$build/duvo" \

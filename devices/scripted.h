@@ -23,6 +23,9 @@ void key_waiting(std::uint8_t byte);
 void key_during(std::uint8_t byte);
 // A file dropped onto the window when the next mouse step scripted is first polled.
 void drop(const char* path);
+// A copy of the canvas to path asked for when the next mouse step scripted is
+// first polled (one at a time: a new one replaces one not yet taken).
+void ask_copy(const char* path);
 // Several typed keys, each byte of the NUL-terminated text.
 void type(const char* text);
 // Whether mouse_init finds a mouse, and whether a display can be opened.
@@ -55,6 +58,10 @@ int keys_left();
 const std::uint8_t* shown_pixels();
 const std::uint8_t* shown_palette();
 bool shown_cursor();
+// How many times the program told the device a file was written or removed for
+// keeping (keep_file), and the last path it named ("" when none since reset).
+long files_kept();
+const char* file_kept_last();
 // The frame shown as the display closed (set_video_mode back to the text mode),
 // kept apart from the frames above; nullptr when none was shown since reset.
 const std::uint8_t* closing_frame();

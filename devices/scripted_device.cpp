@@ -53,6 +53,12 @@ int drop_head = 0, drop_count = 0;
 
 // The last title the program gave the window.
 std::array<char, 512> window_title{};
+// A copy of the canvas asked for, with the mouse step it comes with ("" when none).
+std::array<char, 4096> copy_path{};
+int copy_with_mouse_step = 0;
+// What keep_file told the device since reset.
+long files_kept_count = 0;
+std::array<char, 4096> last_file_kept{};
 
 bool mouse_present = true;
 bool display_present = true;
@@ -190,6 +196,9 @@ void reset() {
   key_awaited = false;
   mouse_step_taken = -1;
   drop_head = drop_count = 0;
+  files_kept_count = 0;
+  copy_path[0] = '\0';
+  last_file_kept[0] = '\0';
   window_title[0] = '\0';
   mouse_present = true;
   display_present = true;
@@ -221,6 +230,11 @@ void drop(const char* path) {
   drop_step& d = drop_steps[drop_count++];
   std::snprintf(d.path, sizeof d.path, "%s", path);
   d.with_mouse_step = mouse_count;
+}
+
+void ask_copy(const char* path) {
+  std::snprintf(copy_path.data(), copy_path.size(), "%s", path);
+  copy_with_mouse_step = mouse_count;
 }
 
 void type(const char* text) {
@@ -262,10 +276,28 @@ const std::uint8_t* closing_frame() {
 }
 bool closing_frame_cursor() { return closing_cursor; }
 
+long files_kept() { return files_kept_count; }
+const char* file_kept_last() { return last_file_kept.data(); }
+
 }  // namespace script
 
 void real::device_set_title(const char* title) {
   std::snprintf(window_title.data(), window_title.size(), "%s", title);
+}
+
+// A copy is asked for once its mouse step has come; one too long for size is lost.
+bool device_take_copy_request(char* path, std::size_t size) {
+  if (copy_path[0] == '\0' || mouse_step_taken < copy_with_mouse_step) return false;
+  const std::size_t length = std::strlen(copy_path.data());
+  const bool fits = length < size;
+  if (fits) std::memcpy(path, copy_path.data(), length + 1);
+  copy_path[0] = '\0';
+  return fits;
+}
+
+void device_keep_file(const char* path) {
+  ++files_kept_count;
+  std::snprintf(last_file_kept.data(), last_file_kept.size(), "%s", path);
 }
 
 // A drop is taken once its mouse step has come; one too long for size is lost.

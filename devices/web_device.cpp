@@ -15,6 +15,7 @@
 #include "devices/web_keys.h"
 #include "kit/device.h"
 #include "kit/kit.h"
+#include "state/budgets.h"
 
 // --- The page's side ----------------------------------------------------------------
 // Each call goes to web/page.js through Module.duvoWeb, which exists before main.
@@ -52,6 +53,20 @@ EM_JS(int, web_take_dropped_file, (char* path, int size), {
   stringToUTF8(name, path, size);
   return 1;
 });
+// The file at path was written or removed: the page writes its storage out to
+// IndexedDB within ms milliseconds.
+EM_JS(void, web_keep_file, (const char* path, int ms),
+      { Module.duvoWeb.keepFile(UTF8ToString(path), ms); });
+// The path the page's Copy asks the canvas to be written to, when it fits.
+EM_JS(int, web_take_copy_request, (char* path, int size), {
+  var name = Module.duvoWeb.takeCopyRequest();
+  if (name == null || lengthBytesUTF8(name) + 1 > size) return 0;
+  stringToUTF8(name, path, size);
+  return 1;
+});
+// The page's budgets for its storage, set once at open.
+EM_JS(void, web_storage_budgets, (double reserve, double file_limit),
+      { Module.duvoWeb.storageBudgets(reserve, file_limit); });
 // Nothing; its place in web/library.js brings in the environment the page sets.
 extern "C" void web_environment();
 // Yields to the browser for up to ms milliseconds. Input ends it sooner when
@@ -231,6 +246,8 @@ bool device_open() {
                shown.palette.data()) == 0) {
     return false;
   }
+  web_storage_budgets(static_cast<double>(web_storage_reserve_bytes),
+                      static_cast<double>(web_file_limit_bytes));
   open = true;
   cursor_on = false;
   input_seen = false;
@@ -331,6 +348,14 @@ bool device_close_requested() { return web_close_requested() != 0; }
 void device_wake_from_signal() {}
 
 void device_set_title(const char* title) { web_set_title(title); }
+
+bool device_take_copy_request(char* path, std::size_t size) {
+  if (size == 0) return false;
+  return web_take_copy_request(
+             path, static_cast<int>(std::min<std::size_t>(size, 1u << 20))) != 0;
+}
+
+void device_keep_file(const char* path) { web_keep_file(path, kept_canvas_sync_ms); }
 
 bool device_take_dropped_file(char* path, std::size_t size) {
   if (size == 0) return false;

@@ -663,6 +663,12 @@ void real::device_set_title(const char* title) {
   XFlush(title_display);
 }
 
+// The desktop's clipboard is not the program's: no copy is ever asked for.
+bool real::device_take_copy_request(char*, std::size_t) { return false; }
+
+// Files on a desktop last as they are written.
+void real::device_keep_file(const char*) {}
+
 bool real::device_take_dropped_file(char* path, std::size_t size) {
   pump();
   if (!drop_waiting) return false;

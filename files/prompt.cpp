@@ -47,7 +47,8 @@ void redraw_field() {
 // load or save under.
 bool holds_message() {
   static constexpr const char* messages[] = {message_not_found, message_not_pcx,
-                                             message_not_png, message_not_saved};
+                                             message_not_png, message_not_gif,
+                                             message_not_saved};
   for (const char* m : messages) {
     if (std::strcmp(file_name, m) == 0) return true;
   }

@@ -205,6 +205,10 @@ std::int16_t read_source(png_source* source) {
   png_set_user_limits(png, png_widest, png_tallest);
   png_set_chunk_cache_max(png, png_chunks_kept);
   png_set_chunk_malloc_max(png, png_chunk_bytes);
+  // Only the chunks that make the picture are kept (header, palette, transparency,
+  // data, end); every other is skipped past, its CRC still checked, so no text or
+  // profile a small file inflates to megabytes takes memory.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_set_read_fn(png, source, read_bytes);
   // Every chunk's CRC is checked, so zlib's own checksum of the same bytes adds
   // nothing but a fifth of the decoding time.

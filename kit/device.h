@@ -48,6 +48,16 @@ void device_set_title(const char* title);
 // waiting or its path does not fit.
 bool device_take_dropped_file(char* path, std::size_t size);
 
+// Takes the path where the user asked the canvas to be copied since the last call
+// (the page's Copy), NUL-terminated in size bytes; false when none is waiting or it
+// does not fit. A desktop window has no such request.
+bool device_take_copy_request(char* path, std::size_t size);
+// The file at path was just written or removed: a device whose files live in memory
+// (the page of a browser tab) carries the change to its lasting storage within the
+// kept-canvas interval (state/budgets.h); the window and the scripted device do
+// nothing with it (the scripted device counts it, for tests).
+void device_keep_file(const char* path);
+
 // What a record of the run needs beside the answers above: the seed, and the loads
 // and saves, so a replay reads and writes no file. The session device records and
 // replays them; a device that no recorder sits over passes them by.

@@ -144,6 +144,16 @@ void set_window_title(const char* title);
 // The path of a file dropped onto the window since the last call, NUL-terminated
 // in size bytes; false when none is waiting or its path does not fit.
 bool take_dropped_file(char* path, std::size_t size);
+// The path the user asked the canvas to be copied to since the last call (the web
+// page's Copy), NUL-terminated in size bytes; false when none is waiting or it does
+// not fit.
+bool take_copy_request(char* path, std::size_t size);
+
+// --- Files that outlast the run ------------------------------------------------
+// Tells the device that the file at path was just written or removed, so a device
+// whose files live in memory (a browser tab) carries that to lasting storage soon;
+// elsewhere nothing happens.
+void keep_file(const char* path);
 
 // --- Ending from outside -------------------------------------------------------
 // True once the window was closed or SIGINT, SIGTERM or SIGHUP arrived; from then on

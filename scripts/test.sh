@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds duvo and runs every test: the plain build, the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, bounded fuzzing runs of the
-# PCX and PNG readers, and the web build's page driven in headless Chromium. The
-# real-window tests run under a private Xvfb display.
+# PCX, PNG and GIF readers, the web build's page driven in headless Chromium, and
+# the release files (the Debian package, checked with lintian, and the web archive).
+# The real-window tests run under a private Xvfb display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -47,7 +48,7 @@ echo "== tests, sanitizer build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs" | tee -a "$summaries"
-echo "== fuzzing the PCX, PNG and session readers"
+echo "== fuzzing the PCX, PNG, GIF and session readers"
 bash scripts/fuzz.sh
 echo "== the page in headless Chromium"
 # deps.sh installs emscripten and chromium; only a machine without them skips this.
@@ -57,6 +58,8 @@ if command -v emcc >/dev/null && command -v node >/dev/null && command -v npm >/
 else
   echo "skipped: emcc, node, npm or chromium is missing"
 fi
+echo "== the release files: the Debian package and the web site's archive"
+bash tests/package/run.sh | tee -a "$summaries"
 
 # One closing line for both runs: "N passed, N failed".
 awk '/tests failed out of/ { failed += $4; total += $NF }

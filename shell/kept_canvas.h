@@ -14,6 +14,15 @@ namespace duvo {
 // names the file on stderr; says so there when it cannot. Uses the overlay page and
 // leaves the canvas page active.
 void keep_unsaved_canvas();
+// Keeping at every step, which the web page turns on (its files vanish with the tab):
+// from then on the canvas is kept after each step too, in one file of this run's
+// own, and at the way out that file is brought up to date rather than a new one made.
+void keep_canvas_at_every_step(bool on);
+// With keeping on, called while a menu waits: when the canvas differs from the one
+// last kept and holds unsaved work, it replaces this run's kept canvas (made at the
+// first such step, named as at the way out) whole; once the canvas is saved again,
+// that file is removed. The device is told of either (keep_file). Touches no page.
+void keep_canvas_if_changed();
 // Fills path with the newest kept canvas in the state directory; false when none.
 bool find_newest_kept_canvas(char (&path)[state_path_size]);
 // The order of a kept canvas's file name (later is larger), or 0 when the name is

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "kit/kit.h"
+#include "shell/canvas_copy.h"
+#include "shell/kept_canvas.h"
 #include "shell/open_picture.h"
 #include "shell/picture_files.h"
 #include "shell/strip_canvas.h"
@@ -19,6 +21,8 @@ constexpr std::int16_t key_extended = 0;
 std::array<char, picture_path_size> dropped_path{};
 // Where the other files of a drop are taken to be forgotten.
 std::array<char, picture_path_size> other_path{};
+// Where a copy of the canvas is asked for.
+std::array<char, picture_path_size> copy_path{};
 
 // Loads a dropped file as the load command would, as one step.
 void open_dropped_file() {
@@ -39,6 +43,9 @@ void forget_stray_input() {
 }
 
 void take_menu_input() {
+  // Where keeping at every step is on, the step just ended is kept while the menu
+  // waits: never in a stroke, and within the menu's first poll of it.
+  keep_canvas_if_changed();
   for (std::int16_t key = poll_key(); key >= 0; key = poll_key()) {
     if (key == undo_key) {
       undo_in_menu();
@@ -47,6 +54,9 @@ void take_menu_input() {
     } else if (key == key_extended) {
       poll_key();  // its scan code is not a key of its own
     }
+  }
+  if (take_copy_request(copy_path.data(), copy_path.size())) {
+    copy_canvas(copy_path.data());
   }
   if (!take_dropped_file(dropped_path.data(), dropped_path.size())) return;
   // The other files of the same drop wait behind the first: one picture loads.

@@ -20,12 +20,33 @@ constexpr std::uint32_t png_tallest = 65535;
 constexpr std::size_t png_chunk_bytes = 1024 * 1024;
 constexpr std::uint32_t png_chunks_kept = 256;
 
+// A GIF's first frame of at most gif_widest x gif_tallest pixels (its screen too) is
+// read a row at a time into a row buffer of gif_widest indices, from a read buffer
+// of file_read_buffer_bytes; giflib holds only its fixed decoder, the screen's and
+// the frame's colour tables and one extension block (at most 255 bytes) at a time.
+// At most gif_records_before_frame records (extensions) may come before the first
+// frame. Larger is refused.
+constexpr std::uint32_t gif_widest = 65535;
+constexpr std::uint32_t gif_tallest = 65535;
+constexpr std::uint32_t gif_records_before_frame = 4096;
+
 // Distinct colours remembered by the nearest-colour search (a power of two).
 constexpr std::uint32_t colour_cache_slots = 1u << 17;
 
 // Canvases kept at the way out: the newest kept_canvas_limit stay in the state
 // directory, older ones are removed; finding them holds that many names' orders.
 constexpr int kept_canvas_limit = 20;
+
+// In the web page the canvas is also kept after every step; the page writes it on to
+// the browser's storage within kept_canvas_sync_ms of the step, steps that come
+// quicker sharing one write.
+constexpr int kept_canvas_sync_ms = 1000;
+// The page refuses a save (and a file brought in) once the browser's storage has
+// less room left than web_storage_reserve_bytes (the largest PCX of the canvas,
+// with room to spare), or once a write to it has failed for want of room; a file
+// brought into the page is at most web_file_limit_bytes.
+constexpr std::size_t web_storage_reserve_bytes = std::size_t{1} << 20;
+constexpr std::size_t web_file_limit_bytes = std::size_t{8} << 20;
 
 // The record of each run (a session): written and read a block at a time, a block
 // at most session_block_bytes; one run records at most session_bytes_limit, then

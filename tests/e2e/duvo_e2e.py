@@ -765,7 +765,7 @@ def case_install(args):
             entry = dict(line.strip().split("=", 1) for line in f if "=" in line)
         check(entry.get("Exec") == "duvo %f" and entry.get("Icon") == "duvo"
               and entry.get("Type") == "Application", f"desktop entry: {entry}")
-        check(entry.get("MimeType") == "image/x-pcx;image/vnd.zbrush.pcx;image/png;",
+        check(entry.get("MimeType") == "image/x-pcx;image/vnd.zbrush.pcx;image/png;image/gif;",
               f"desktop entry's types: {entry.get('MimeType')}")
         for size in (16, 32, 48, 64, 128, 256):
             icon_path = f"share/icons/hicolor/{size}x{size}/apps/duvo.png"

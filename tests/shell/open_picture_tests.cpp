@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "formats/gif_writer.h"
 #include "formats/png_writer.h"
 #include "kit/kit.h"
 #include "shell/open_picture.h"
@@ -34,6 +35,8 @@ TEST(OpenPicture, DrawsThePictureAndNamesItOrSaysWhyNot) {
       {"a base name too long for the field", "pictures/thirteen_c.png", true, ""},
       {"a missing PNG", "pictures/none.png", false, "not found..."},
       {"a text file named .png", "notes.png", false, "not a PNG..."},
+      {"a GIF in a folder", "pictures/Mark.GIF", true, "Mark.GIF"},
+      {"a text file named .gif", "notes.gif", false, "not a GIF..."},
   };
   for (const open_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -48,7 +51,9 @@ TEST(OpenPicture, DrawsThePictureAndNamesItOrSaysWhyNot) {
          {"pictures/Mark.PNG", "pictures/twelve_c.png", "pictures/thirteen_c.png"})
       ASSERT_EQ(make_png(name), 0);
     ASSERT_EQ(make_pcx(0, 319, 0, 239, "mark.pcx"), 0);
+    ASSERT_EQ(make_gif("pictures/Mark.GIF"), 0);
     std::ofstream("notes.png") << "not a picture\n";
+    std::ofstream("notes.gif") << "not a picture\n";
     // The canvas before: colour 4 everywhere.
     set_color(4);
     fill_rect(0, 319, 0, 239);

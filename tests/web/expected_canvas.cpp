@@ -6,7 +6,8 @@
 //     web_expected_canvas OUT < script
 //
 // The script has one step a line: "freehand" or "disc R" starts that brush on the
-// mouse states that follow, each "mouse X Y BUTTONS POLLS".
+// mouse states that follow, each "mouse X Y BUTTONS POLLS". "field TEXT" draws, after
+// the brushes, the prompt's file-name field holding TEXT, as the prompt draws it.
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +31,9 @@ struct step {
 };
 constexpr int step_capacity = 4096;
 step steps[step_capacity];
+// The file-name field's text: 12 characters and the NUL after them.
+char field_text[13];
+bool field = false;
 
 }  // namespace
 
@@ -52,6 +56,10 @@ int main(int argc, char** argv) {
       if (run_count == 0 || step_count == step_capacity) return 2;
       steps[step_count++] = s;
       ++runs[run_count - 1].steps;
+    } else if (std::strncmp(line, "field ", 6) == 0) {
+      field = true;
+      for (int i = 0; i < 12 && line[6 + i] != '\n' && line[6 + i] != '\0'; ++i)
+        field_text[i] = line[6 + i];
     } else if (line[0] != '\n') {
       std::fprintf(stderr, "web_expected_canvas: cannot read the line: %s", line);
       return 2;
@@ -82,6 +90,14 @@ int main(int argc, char** argv) {
     } else {
       freehand_line();
     }
+  }
+
+  if (field) {
+    set_color(254);
+    fill_rect(50, 307, 10, 25);
+    set_color(49);
+    locate_text(2, 8);
+    draw_text(field_text, 13);
   }
 
   std::FILE* out = std::fopen(argv[1], "wb");

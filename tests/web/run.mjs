@@ -1,10 +1,11 @@
 // duvo's page in headless Chromium: real mouse and keyboard events on the canvas,
 // checked against the colour indices the page shows (window.duvo.pixels()).
 //
-//     node run.mjs --site DIR --expected EXE --artefacts DIR
+//     node run.mjs --site DIR --expected EXE --probe EXE --artefacts DIR
 //
 // --expected is the desktop build's web_expected_canvas, which paints the same input
-// on the scripted device. Chromium comes from DUVO_CHROMIUM or `chromium` on PATH.
+// on the scripted device; --probe its png_probe, which loads and saves PNGs as the
+// desktop does (png_case.mjs). Chromium comes from DUVO_CHROMIUM or `chromium` on PATH.
 // Ends on one line in the form of CTest's summary.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -13,6 +14,10 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 import { decodePcx } from './pcx.mjs';
+import { clipboardCases } from './clipboard.mjs';
+import { keptCanvasCases } from './kept_canvas.mjs';
+import { offlineCase } from './offline.mjs';
+import { pngCases } from './png_case.mjs';
 
 const W = 320, H = 240;
 const STRIP_TOP = 201, STRIP_BOTTOM = 211;
@@ -47,7 +52,8 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // --- The static server ----------------------------------------------------------------
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.png': 'image/png' };
+                '.wasm': 'application/wasm', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json' };
 function serve(site) {
   const dir = path.resolve(site);
   const server = http.createServer((req, res) => {
@@ -120,7 +126,7 @@ class Session {
 
   async pixels() {
     const b64 = await this.page.evaluate(() => {
-      const p = window.duvo.pixels();
+      const p = window.duvo ? window.duvo.pixels() : null;
       if (!p) return null;
       let s = '';
       for (let i = 0; i < p.length; i += 8192) s += String.fromCharCode.apply(null, p.subarray(i, i + 8192));
@@ -504,6 +510,9 @@ async function openPictureCase(s, artefacts) {
   // under a name of its own when another picture already has its name, and is
   // then on the canvas as a load would put it there.
   const picture = Uint8Array.from({ length: W * H }, (_, i) => 16 + ((i % W >> 4) + (Math.floor(i / W) >> 4)) % 13);
+  const accepted = (await s.page.getAttribute('#chooser', 'accept')).split(',');
+  check(['image/x-pcx', 'image/png', 'image/gif', '.gif'].every((t) => accepted.includes(t)),
+        `the chooser accepts ${accepted}`);
   const chosen = path.join(artefacts, 'web.pcx');
   fs.writeFileSync(chosen, encodePcx(picture, s.sheet.palette));
   const chooser = s.page.waitForEvent('filechooser');
@@ -618,6 +627,14 @@ async function main() {
   const sheet = new Sheet(a.site);
   const s = new Session(page, sheet, a.artefacts);
 
+  // What the cases in files of their own are given: the run's browser, server and
+  // helpers, and the menus' numbers.
+  const t = {
+    browser, context, site: a.site, artefacts: a.artefacts, url, serve, check, sleep,
+    session: (p) => new Session(p, sheet, a.artefacts),
+    watchErrors: (p) => p.on('pageerror', (e) => errors.push(e.message)),
+    MAIN, FILE_MENU, NEXT, RIGHT, CANVAS_COLOR, s,
+  };
   let cc = 1;
   const cases = [
     ['title and its key', () => titleCase(s)],
@@ -628,11 +645,18 @@ async function main() {
     ['save, reload, load: the same canvas, downloaded whole', () => saveReloadLoadCase(s)],
     ['Escape, Backspace and an arrow in the prompt', () => promptKeysCase(s)],
     ['Open picture… copies into storage and loads', () => openPictureCase(s, a.artefacts)],
+    ...clipboardCases(t),
+    ...keptCanvasCases(t),
+    ['offline: a reload with the network off paints, saves and loads; a new build is taken whole', () => offlineCase(t)],
+    ...pngCases(s, a, { check, encodePcx, saveName }),
     ['quit shows the end of the run', () => quitCase(s)],
     ['a move ends a timed wait only when the cursor may follow it', () => wakeRuleCase(s, url)],
   ];
   let failed = 0;
   await page.goto(url);
+  // DUVO_WEB_ONLY=REGEX runs the title's case and the cases whose names match.
+  const only = process.env.DUVO_WEB_ONLY ? new RegExp(process.env.DUVO_WEB_ONLY) : null;
+  if (only) cases.splice(0, cases.length, ...cases.filter(([name], i) => i === 0 || only.test(name)));
   for (const [name, run] of cases) {
     const started = Date.now();
     try {
@@ -645,7 +669,7 @@ async function main() {
       errors.length = 0;
       // The next case starts from a fresh run at the main menu.
       try {
-        await page.reload();
+        await s.page.reload();
         s.canvas.fill(CANVAS_COLOR);
         await s.titleAndKey();
       } catch (again) {

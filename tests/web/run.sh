@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser tests: builds the page (scripts/web.sh --build-only), installs
 # playwright-core from the lock file, and drives the page in headless Chromium (the
-# system's; DUVO_CHROMIUM names another). Needs the desktop build's helper:
+# system's; DUVO_CHROMIUM names another). Needs the desktop build's helper and PNG
+# probe (the page's PNGs are checked against the desktop's):
 #
 #     bash tests/web/run.sh [DESKTOP_BUILD_DIR]      (build by default)
 #
@@ -20,4 +21,4 @@ bash scripts/web.sh --build-only >/dev/null
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 rm -rf build-web/test-artefacts
 exec node tests/web/run.mjs --site build-web/site --expected "$helper" \
-  --artefacts build-web/test-artefacts
+  --probe "$desktop/tests/formats/png/png_probe" --artefacts build-web/test-artefacts

@@ -56,7 +56,7 @@ class Probe:
                         out], check=True)
         with open(out, "rb") as f:
             data = f.read()
-        assert len(data) == 1 + W * H + 768
+        assert len(data) == 1 + W * H + 768 + 12
         palette = [c * 255 // 63 for c in data[1 + W * H:]]
         return data[0], data[1:1 + W * H], [tuple(palette[3 * i:3 * i + 3])
                                              for i in range(256)]

@@ -1,8 +1,10 @@
-// A probe for the PNG tests: puts a canvas of known pixels on the page in the menu
-// sheet's palette, then loads or saves a picture as the file commands do, and
-// writes what the page holds afterwards.
+// A probe for the PNG and GIF tests: puts a canvas of known pixels on the page in
+// the menu sheet's palette, then loads or saves a picture as the file commands do,
+// and writes what the page holds afterwards.
 //   png_probe load SHEET CANVAS PICTURE OUT   (OUT: result byte, 76800 pixels,
-//                                              768 bytes of 6-bit palette)
+//                                              768 bytes of 6-bit palette, and the
+//                                              load's 12-character message, or 12
+//                                              zeros when it drew)
 //   png_probe save SHEET CANVAS PICTURE       (exit status: the result)
 // With DUVO_PROBE_PEAK set, a load also prints the process's peak resident memory
 // (the kernel's VmHWM line) on stderr, for bench/pillow_png.py.
@@ -56,6 +58,9 @@ int main(int argc, char** argv) {
   std::fwrite(&result, 1, 1, out);
   std::fwrite(page_pixels(0), 1, page_size, out);
   std::fwrite(palette_in_force(), 1, 768, out);
+  char message[12] = {};
+  if (result != 0) std::memcpy(message, read_failure_message(argv[4], result), 12);
+  std::fwrite(message, 1, sizeof message, out);
   if (std::getenv("DUVO_PROBE_PEAK") != nullptr) {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     char line[128];

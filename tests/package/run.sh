@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The release files: makes them with scripts/package.sh, then checks the package
+# with lintian, its software-centre entry and desktop entry with their validators,
+# its contents against the install tree, the program unpacked from it (its version,
+# and its window under $DISPLAY), one version everywhere, and the web archive.
+#
+#     bash tests/package/run.sh        (scripts/test.sh runs it under its Xvfb)
+#
+# Ends on one line in the form of CTest's summary.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+passed=0
+failed=0
+check() { # NAME COMMAND...: runs one check, its output shown only when it fails
+  local name="$1" out
+  shift
+  if out="$("$@" 2>&1)"; then
+    passed=$((passed + 1))
+    echo "ok      $name"
+  else
+    failed=$((failed + 1))
+    echo "FAILED  $name"
+    printf '%s\n' "$out" | sed 's/^/    /'
+  fi
+}
+summary() {
+  local total=$((passed + failed))
+  echo "$(( total ? 100 * passed / total : 0 ))% tests passed, $failed tests failed out of $total"
+}
+
+project_version="$(sed -n 's/^project(duvo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+arch="$(dpkg --print-architecture)"
+deb="out/duvo_${project_version}_${arch}.deb"
+web_archive="out/duvo-web-$project_version.tar.gz"
+web_option=()
+command -v emcc >/dev/null || web_option=(--no-web)
+rm -f "$deb" "$web_archive"
+if ! bash scripts/package.sh "${web_option[@]}"; then
+  failed=1
+  summary
+  exit 1
+fi
+check "package named with the project's version" test -f "$deb"
+
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+dpkg-deb -x "$deb" "$tmp/unpacked"
+
+# Nothing at all, down to the pedantic notes. As root lintian only adds that it
+# would rather not run as root, which is no finding about the package.
+lintian_clean() {
+  local out
+  out="$(lintian --pedantic --display-info --display-experimental "$1" 2>&1 |
+         grep -vx 'running with root privileges is not recommended!')"
+  [ -z "$out" ] || { echo "$out"; return 1; }
+}
+check "lintian reports nothing" lintian_clean "$deb"
+
+metainfo="$tmp/unpacked/usr/share/metainfo/org.example.duvo.metainfo.xml"
+appstream_clean() {
+  local out
+  out="$(appstreamcli validate --no-net --pedantic "$1" 2>&1)" || { echo "$out"; return 1; }
+  ! grep -E '^[EWIP]: ' <<<"$out" || { echo "$out"; return 1; }
+}
+check "appstreamcli validate --no-net reports nothing" appstream_clean "$metainfo"
+desktop_clean() {
+  local out
+  out="$(desktop-file-validate "$1" 2>&1)" && [ -z "$out" ] || { echo "$out"; return 1; }
+}
+check "desktop-file-validate reports nothing" desktop_clean \
+  "$tmp/unpacked/usr/share/applications/duvo.desktop"
+
+# Every file a plain install of the same build holds, its man page gzipped.
+contents_hold_install() {
+  DESTDIR="$tmp/install" cmake --install build-package >/dev/null || return 1
+  (cd "$tmp/install" && find . -type f -o -type l) | sed 's:^\./::; s:\(/man/man[0-9]/.*\.[0-9]\)$:\1.gz:' |
+    sort >"$tmp/install.list"
+  dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's:^\./::' | sort >"$tmp/deb.list"
+  [ -s "$tmp/install.list" ] || { echo "the install tree is empty"; return 1; }
+  local missing
+  missing="$(comm -23 "$tmp/install.list" "$tmp/deb.list")"
+  [ -z "$missing" ] || { echo "the package lacks:"; echo "$missing"; return 1; }
+  grep -qx usr/share/doc/duvo/changelog.gz "$tmp/deb.list" || { echo "no changelog"; return 1; }
+}
+check "the package holds every file of the install tree" contents_hold_install
+
+printed_version() {
+  local out
+  out="$("$tmp/unpacked/usr/bin/duvo" --version)" || return 1
+  [ "$out" = "duvo $project_version" ] || { echo "printed '$out', not 'duvo $project_version'"; return 1; }
+}
+check "the unpacked program prints the project's version" printed_version
+
+# Started from a folder without pictures, it finds its own beside it in the
+# unpacked tree and opens its window on the title; then it is ended as a desktop
+# session ends it.
+starts_window() {
+  [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY (scripts/test.sh starts Xvfb)"; return 1; }
+  mkdir -p "$tmp/elsewhere" "$tmp/state"
+  (cd "$tmp/elsewhere" && exec env XDG_STATE_HOME="$tmp/state" "$tmp/unpacked/usr/bin/duvo" \
+     >"$tmp/duvo.log" 2>&1) &
+  local pid=$! window="" i
+  for i in $(seq 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    window="$(xdotool search --onlyvisible --pid "$pid" --name '^duvo$' 2>/dev/null | head -n 1)"
+    [ -z "$window" ] || break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    kill "$pid" 2>/dev/null
+    wait "$pid"
+    echo "no window named duvo within 20 s (status $?):"
+    cat "$tmp/duvo.log"
+    return 1
+  fi
+  kill -TERM "$pid"
+  for i in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    echo "still running 10 s after SIGTERM"
+    return 1
+  fi
+  wait "$pid"
+  local status=$?
+  [ "$status" -eq 0 ] || { echo "ended with status $status:"; cat "$tmp/duvo.log"; return 1; }
+}
+check "the unpacked program opens its window" starts_window
+
+# The version printed, the man page's header, the entry's newest release and
+# NEWS.md's newest heading.
+one_version() {
+  local printed man release news
+  printed="$("$tmp/unpacked/usr/bin/duvo" --version)"
+  printed="${printed#duvo }"
+  man="$(zcat "$tmp/unpacked/usr/share/man/man1/duvo.1.gz" | sed -n '1s/^\.TH .* "duvo \([^"]*\)".*/\1/p')"
+  release="$(grep -m 1 -o '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)"
+  news="$(grep -m 1 '^## ' NEWS.md | awk '{ print $2 }')"
+  echo "printed $printed, man page $man, metainfo $release, NEWS.md $news"
+  [ "$printed" = "$man" ] && [ "$man" = "$release" ] && [ "$release" = "$news" ]
+}
+check "one version: printed, man page, metainfo, NEWS.md" one_version
+
+web_archive_whole() {
+  local top="duvo-web-$project_version" part
+  tar -tzf "$web_archive" | sort >"$tmp/web.list" || return 1
+  for part in index.html page.js page.css duvo.js duvo.wasm duvo01.chk duvo02.chk duvo.png \
+              screenshot.png; do
+    grep -qx "$top/$part" "$tmp/web.list" || { echo "the web archive lacks $top/$part"; return 1; }
+  done
+  tar -xzOf "$web_archive" "$top/index.html" | grep -q ">duvo $project_version<" ||
+    { echo "the page does not show version $project_version"; return 1; }
+}
+if [ ${#web_option[@]} -eq 0 ]; then
+  check "the web archive holds the site, showing the version" web_archive_whole
+else
+  echo "skipped the web archive: emcc is missing"
+fi
+
+summary
+[ "$failed" -eq 0 ]

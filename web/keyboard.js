@@ -1,0 +1,26 @@
+// The physical keyboard: keys typed while the canvas has focus go to the program,
+// whose own mapping (devices/web_keys.h) decides what each gives; F11 and Alt+Enter
+// switch full screen, as in the desktop window.
+import { canvas } from './canvas.js';
+import { toggleFullScreen } from './layout.js';
+import { putKey } from './program_input.js';
+
+const isFullScreenKey = (e) => e.key === 'F11' || (e.key === 'Enter' && e.altKey);
+
+export function startKeyboard() {
+  document.addEventListener('keydown', (e) => {
+    if (isFullScreenKey(e)) {
+      e.preventDefault();
+      if (!e.repeat) toggleFullScreen();
+    }
+  });
+  canvas.addEventListener('keydown', (e) => {
+    if (isFullScreenKey(e) || e.isComposing) return;
+    const ctrl = e.ctrlKey, alt = e.altKey, meta = e.metaKey;
+    const undoRedo = ctrl && !alt && !meta && /^[zZyY]$/.test(e.key);
+    // Browser shortcuts (Ctrl+R, Ctrl+W, ...) stay the browser's.
+    if ((ctrl || alt || meta) && !undoRedo && !(ctrl && alt)) return;
+    e.preventDefault();
+    putKey(e.key, (ctrl ? 1 : 0) | (e.shiftKey ? 2 : 0) | (alt ? 4 : 0) | (meta ? 8 : 0));
+  });
+}

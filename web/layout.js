@@ -1,0 +1,28 @@
+// The canvas at the largest whole scale of device pixels that fits what the bar
+// leaves, and full screen.
+import { W, H, stage, canvas } from './canvas.js';
+
+function layout() {
+  const ratio = window.devicePixelRatio || 1;
+  const area = stage.getBoundingClientRect();
+  const scale = Math.max(1, Math.floor(Math.min(area.width * ratio / W,
+                                                area.height * ratio / H)));
+  canvas.style.width = (W * scale / ratio) + 'px';
+  canvas.style.height = (H * scale / ratio) + 'px';
+}
+
+export function toggleFullScreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen().catch(() => {});
+  } else if (stage.requestFullscreen) {
+    stage.requestFullscreen().catch(() => {});
+  }
+  canvas.focus();
+}
+
+export function startLayout() {
+  window.addEventListener('resize', layout);
+  document.addEventListener('fullscreenchange', layout);
+  layout();
+  document.getElementById('full').addEventListener('click', toggleFullScreen);
+}

@@ -1,0 +1,102 @@
+// The program's side: what devices/web_device.cpp calls through Module.duvoWeb, the
+// Module the program's script starts with, and the two pictures it needs, fetched
+// while it loads.
+import { W, H, canvas, context } from './canvas.js';
+import * as input from './program_input.js';
+import { mountStorage, storedNames } from './saved_pictures.js';
+import { copyWritten, takeCopyRequest } from './clipboard.js';
+import { keepFile, keptNames, offerKept, startArguments } from './kept_canvases.js';
+import { takeLaunchedFile } from './launch_files.js';
+import { offlineVersion, registerOfflineWorker } from './offline_worker_registration.js';
+import { setStorageBudgets, storageFull, watchStorageRoom } from './storage_room.js';
+import { abortRun, endRun, hasEnded, noteError } from './run_end.js';
+
+// Where the program finds its two pictures (its installed data directory).
+const DATA_DIR = '@DUVO_WEB_DATA_DIR@';
+const PICTURES = ['duvo01.chk', 'duvo02.chk'];
+
+let frameView = null, shownAt = 0, paletteAt = 0;
+
+const web = {
+  get closeRequested() {
+    return input.closeRequested();
+  },
+  open(frame, indices, palette) {
+    frameView = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, frame, W * H * 4),
+                              W, H);
+    shownAt = indices;
+    paletteAt = palette;
+    canvas.focus();
+    registerOfflineWorker();
+    return true;
+  },
+  close() {},
+  ended: endRun,
+  show(x, y, w, h) {
+    context.putImageData(frameView, 0, 0, x, y, w, h);
+  },
+  pointer: input.pointer,
+  placePointer: input.placePointer,
+  takeKey: input.takeKey,
+  takeInputSeen: input.takeInputSeen,
+  takeDroppedFile: () => input.takeDroppedFile() ?? takeLaunchedFile(),
+  takeCopyRequest,
+  // A file the program wrote or removed: a copy asked for, or its kept canvas.
+  keepFile(path, ms) {
+    if (!copyWritten(path)) keepFile(path, ms);
+  },
+  storageBudgets: setStorageBudgets,
+  sleep: input.sleep,
+};
+
+// Sets up the Module and then loads the program's script, which takes it up.
+export function startProgram() {
+  const args = startArguments();
+  const fetched = PICTURES.map((name) =>
+    fetch(name).then((r) => (r.ok ? r.arrayBuffer() : null), () => null));
+
+  window.Module = {
+    duvoWeb: web,
+    arguments: args,
+    print: (text) => console.log(text),
+    printErr: (text) => {
+      noteError(text);
+      console.warn(text);
+    },
+    preRun: [() => {
+      mountStorage(Module, () => {
+        watchStorageRoom();
+        offerKept(args.length > 0);
+      });
+      Module.addRunDependency('duvo-pictures');
+      Promise.all(fetched).then((buffers) => {
+        Module.FS.mkdirTree(DATA_DIR);
+        // A picture that did not come is left missing: the program says which.
+        buffers.forEach((b, i) => {
+          if (b !== null) Module.FS.writeFile(DATA_DIR + '/' + PICTURES[i], new Uint8Array(b));
+        });
+        Module.removeRunDependency('duvo-pictures');
+      });
+    }],
+    onExit: endRun,
+    onAbort: abortRun,
+  };
+
+  // A read-only view for tests and the curious: the page shown, as colour indices,
+  // and the palette in force (6-bit components).
+  window.duvo = {
+    pixels: () => (shownAt ? Module.HEAPU8.slice(shownAt, shownAt + W * H) : null),
+    palette: () => (paletteAt ? Module.HEAPU8.slice(paletteAt, paletteAt + 768) : null),
+    ended: hasEnded,
+    pictures: () => storedNames(),
+    kept: () => keptNames(),
+    storageFull,
+    offlineVersion,
+  };
+
+  // The program's script must find the Module above, so it is loaded only now (the
+  // page preloads it meanwhile).
+  const script = document.createElement('script');
+  script.src = 'duvo.js';
+  document.body.appendChild(script);
+}

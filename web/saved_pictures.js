@@ -1,0 +1,125 @@
+// The user's pictures, kept in the browser's storage (IndexedDB under the program's
+// file system): the directory the program runs in, written out after each save, and
+// listed in the bar with a download link each.
+import { canvas } from './canvas.js';
+import { say } from './bar_status.js';
+import { checkRoom, noteFailure } from './storage_room.js';
+
+// The program runs in this directory.
+export const STORE = '/duvo';
+
+const savedList = document.getElementById('saved');
+let FS = null;
+
+// The program's file system, once the program's script has made it; null before.
+export function fileSystem() {
+  return FS;
+}
+
+export function storedNames() {
+  if (FS === null) return [];
+  let names = [];
+  try {
+    names = FS.readdir(STORE);
+  } catch (e) {
+    return [];
+  }
+  return names.filter((n) => !n.startsWith('.') && FS.isFile(FS.stat(STORE + '/' + n).mode))
+      .sort();
+}
+
+function download(name) {
+  const data = FS.readFile(STORE + '/' + name);
+  const url = URL.createObjectURL(new Blob([data], { type: 'application/octet-stream' }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+export function showList() {
+  savedList.replaceChildren(...storedNames().map((name) => {
+    const item = document.createElement('li');
+    const link = document.createElement('a');
+    link.href = '#';
+    link.textContent = name;
+    link.title = 'Download ' + name;
+    link.addEventListener('click', (e) => {
+      e.preventDefault();
+      download(name);
+      canvas.focus();
+    });
+    item.appendChild(link);
+    return item;
+  }));
+}
+
+// Writes the storage out to IndexedDB; writes asked for meanwhile follow it.
+let syncing = false, syncAgain = false;
+export function persist() {
+  if (FS === null) return;
+  if (syncing) {
+    syncAgain = true;
+    return;
+  }
+  syncing = true;
+  FS.syncfs(false, (error) => {
+    syncing = false;
+    if (error) {
+      say('The browser did not keep the pictures: ' + error);
+      noteFailure(error);
+    } else {
+      checkRoom();
+    }
+    if (syncAgain) {
+      syncAgain = false;
+      persist();
+    }
+  });
+}
+
+// A save ends in a rename over its name (the temporary file and rename of every
+// save): that is when a picture is whole, so it is kept and offered then.
+function watchSaves() {
+  const rename = FS.rename;
+  FS.rename = function (from, to) {
+    const result = rename.apply(this, arguments);
+    const slash = to.lastIndexOf('/');
+    const dir = slash > 0 ? to.slice(0, slash) : (slash === 0 ? '/' : FS.cwd());
+    const name = to.slice(slash + 1);
+    setTimeout(() => {
+      // The program's own files (its kept canvases) are written out when it says.
+      if (dir === STORE) persist();
+      showList();
+      if (dir === STORE && !name.startsWith('.')) {
+        say('Saved ' + name + '.');
+        download(name);
+      }
+    }, 0);
+    return result;
+  };
+}
+
+// Before the program's main: mounts the storage and reads it in, then sets the
+// program's home inside it and calls read. module is the program's Module, holding
+// a run dependency until the storage is read.
+export function mountStorage(module, read = () => {}) {
+  FS = module.FS;
+  FS.mkdir(STORE);
+  FS.mount(FS.filesystems.IDBFS, {}, STORE);
+  module.addRunDependency('duvo-store');
+  FS.syncfs(true, (error) => {
+    if (error) say('The browser\'s storage could not be read: ' + error);
+    FS.chdir(STORE);
+    // Files the program keeps of its own go under the same directory.
+    module.ENV.HOME = STORE;
+    module.ENV.XDG_STATE_HOME = STORE + '/.state';
+    watchSaves();
+    showList();
+    read();
+    module.removeRunDependency('duvo-store');
+  });
+}
