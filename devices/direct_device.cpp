@@ -34,5 +34,9 @@ void device_set_title(const char* title) { real::device_set_title(title); }
 bool device_take_dropped_file(char* path, std::size_t size) {
   return real::device_take_dropped_file(path, size);
 }
+bool device_take_copy_request(char* path, std::size_t size) {
+  return real::device_take_copy_request(path, size);
+}
+void device_keep_file(const char* path) { real::device_keep_file(path); }
 
 }  // namespace duvo

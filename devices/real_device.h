@@ -27,6 +27,8 @@ bool device_close_requested();
 void device_wake_from_signal();
 void device_set_title(const char* title);
 bool device_take_dropped_file(char* path, std::size_t size);
+bool device_take_copy_request(char* path, std::size_t size);
+void device_keep_file(const char* path);
 // During a replay the cursor is drawn at (x, y), where the record's pointer was,
 // rather than at the user's pointer; show false goes back to the user's pointer.
 void device_show_pointer_at(bool show, std::int16_t x, std::int16_t y);

@@ -286,7 +286,7 @@ void real::device_set_title(const char* title) {
 }
 
 // A copy is asked for once its mouse step has come; one too long for size is lost.
-bool device_take_copy_request(char* path, std::size_t size) {
+bool real::device_take_copy_request(char* path, std::size_t size) {
   if (copy_path[0] == '\0' || mouse_step_taken < copy_with_mouse_step) return false;
   const std::size_t length = std::strlen(copy_path.data());
   const bool fits = length < size;
@@ -295,7 +295,7 @@ bool device_take_copy_request(char* path, std::size_t size) {
   return fits;
 }
 
-void device_keep_file(const char* path) {
+void real::device_keep_file(const char* path) {
   ++files_kept_count;
   std::snprintf(last_file_kept.data(), last_file_kept.size(), "%s", path);
 }

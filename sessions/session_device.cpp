@@ -116,6 +116,18 @@ bool device_take_dropped_file(char* path, std::size_t size) {
   return taken;
 }
 
+// A desktop window is never asked for a copy (only the page is), so none is recorded
+// and a replay is asked for none.
+bool device_take_copy_request(char* path, std::size_t size) {
+  if (replaying()) return false;
+  return real::device_take_copy_request(path, size);
+}
+
+// A replay writes no file, so it has none to keep.
+void device_keep_file(const char* path) {
+  if (!replaying()) real::device_keep_file(path);
+}
+
 bool device_records() { return true; }
 
 std::uint32_t device_seed(std::uint32_t seed) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "shell/command_line.h"
 #include "tests/sessions/recorded_run.h"
@@ -187,6 +188,43 @@ TEST(Recording, AnUnwritableDirectoryCostsOneLine) {
   EXPECT_EQ(err, "duvo: this run is not recorded: cannot write to " +
                      (dir.kept_dir() / "sessions").string() + ": Not a directory\n");
   EXPECT_GT(script::frames(), 0);
+}
+
+// A run that reaches the bound on one session's bytes stops recording there, says so
+// once, and its record ends with the reason; the file stays within the bound.
+TEST(Recording, StopsAtItsSizeLimitAndSaysSoOnce) {
+  picture_dir dir;
+  const std::string sessions = sessions_dir();
+  session::start_recording(sessions.c_str());
+  session::record_display_opened();
+  std::vector<std::uint8_t> before(page_size), after(page_size);
+  std::uint32_t noise = 12345;
+  ::testing::internal::CaptureStderr();
+  // Loads that each change the whole page in noise, until well past the bound.
+  const int loads = static_cast<int>(session_bytes_limit / page_size) + 40;
+  for (int n = 0; n < loads; ++n) {
+    session::record_pause();
+    for (std::uint8_t& p : after) {
+      noise = noise * 1103515245u + 12345u;
+      p = static_cast<std::uint8_t>(noise >> 24);
+    }
+    session::record_load("noise.pcx", 0, before.data(), after.data());
+    before.swap(after);
+  }
+  session::finish_recording();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "duvo: this run's record reached its limit of 64 MiB; painting goes on "
+            "unrecorded\n");
+  const std::string path = session::recording_path();
+  EXPECT_LE(std::filesystem::file_size(path), session_bytes_limit);
+  session::summary found;
+  ASSERT_TRUE(session::reader_open(path.c_str(), &found));
+  session::reader_close();
+  EXPECT_TRUE(found.ended);
+  EXPECT_EQ(found.end_why, session::ended_at_size_limit);
+  EXPECT_GT(found.loads, loads / 2);
+  EXPECT_LT(found.loads, loads);
 }
 
 }  // namespace
