@@ -1,5 +1,6 @@
 // The web build in headless Chromium: transfer size, page load to the title, CPU
-// while idle in a menu and during a spray drag, and the program's polls a second.
+// while idle in a menu and during a spray drag (mouse, and a finger on a touch
+// screen), and the program's polls a second.
 //
 //     node bench/web_bench.mjs SITE_DIR      (bench/web.sh builds and runs it)
 //
@@ -98,9 +99,9 @@ await page.addInitScript((titleBytes) => {
   }
 }, Buffer.from(title).toString('base64'));
 
-async function cpu(ms, during = null) {
+async function cpu(ms, during = null, session = cdp) {
   const metric = async () => {
-    const m = (await cdp.send('Performance.getMetrics')).metrics;
+    const m = (await session.send('Performance.getMetrics')).metrics;
     return Object.fromEntries(m.map((x) => [x.name, x.value]));
   };
   const a = await metric(), ns0 = await browserRunNs();
@@ -134,13 +135,13 @@ await page.keyboard.press('Space');
 await sleep(1500);
 const [idleTitleless, idleAll] = await cpu(5000);
 
-// The polls the program makes: each one takes the pointer with take = 1.
+// The polls the program makes: each one takes the pointer events with poll = true.
 await page.evaluate(() => {
-  const web = Module.duvoWeb, pointer = web.pointer;
+  const web = Module.duvoWeb, take = web.takePointerEvents;
   window.duvoBench.polls = 0;
-  web.pointer = (take) => {
-    if (take) window.duvoBench.polls += 1;
-    return pointer(take);
+  web.takePointerEvents = (poll) => {
+    if (poll) window.duvoBench.polls += 1;
+    return take(poll);
   };
 });
 
@@ -205,8 +206,61 @@ await sleep(500);
 const [rawBare] = await cpu(5000, (ms) => drag(ms, true));
 await release(true);
 
+// The first visit's bytes: the touch page below loads the site again.
+const firstVisit = transfer;
+
+// A finger on a page of a context with a touch screen: the title ended by a tap, the
+// main menu idle, then the same spray under a finger going round the same circle,
+// a touch move every 16 ms through the protocol's Input.dispatchTouchEvent.
+const touchContext = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
+const touchPage = await touchContext.newPage();
+const touchCdp = await touchContext.newCDPSession(touchPage);
+await touchCdp.send('Performance.enable', { timeDomain: 'timeTicks' });
+await touchPage.goto(url);
+await touchPage.waitForFunction(() => window.duvo && window.duvo.pixels() !== null, null, { timeout: 10000 });
+await sleep(1500);
+const touchBox = await touchPage.locator('#screen').boundingBox();
+const touchAt = (x, y) => ({ x: touchBox.x + (x + 0.5) * touchBox.width / W,
+                             y: touchBox.y + (y + 0.5) * touchBox.height / H, id: 1 });
+const touch = (type, points) => touchCdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+const tap = async (x, y) => {
+  await touch('touchStart', [touchAt(x, y)]);
+  await sleep(30);
+  await touch('touchEnd', []);
+};
+await tap(160, 100);
+await sleep(1500);
+const [touchIdle] = await cpu(5000, null, touchCdp);
+await touchPage.evaluate(() => {
+  const web = Module.duvoWeb, take = web.takePointerEvents;
+  window.duvoBench = { polls: 0 };
+  web.takePointerEvents = (poll) => {
+    if (poll) window.duvoBench.polls += 1;
+    return take(poll);
+  };
+});
+await tap(...button(30, 47));
+await sleep(800);
+await tap(...button(58, 39));
+await sleep(800);
+let touchPolls0 = 0;
+const touchPollsNow = () => touchPage.evaluate(() => window.duvoBench.polls);
+const [touchDrag, touchDragAll] = await cpu(5000, async (ms) => {
+  await touch('touchStart', [touchAt(160, 100)]);
+  touchPolls0 = await touchPollsNow();
+  const t0 = Date.now();
+  for (let i = 0; Date.now() - t0 < ms; ++i) {
+    const a = i / 30;
+    await touch('touchMove', [touchAt(160 + 60 * Math.cos(a), 100 + 50 * Math.sin(a))]);
+    await sleep(16);
+  }
+}, touchCdp);
+const touchPolls = await touchPollsNow() - touchPolls0;
+await touch('touchEnd', []);
+await touchContext.close();
+
 console.log(JSON.stringify({
-  transfer_kb: +(transfer / 1024).toFixed(1),
+  transfer_kb: +(firstVisit / 1024).toFixed(1),
   title_ms: +titleMs.toFixed(0),
   idle_cpu_percent: +idleTitleless.toFixed(2),
   spray_drag_cpu_percent: +dragCpu.toFixed(2),
@@ -220,6 +274,10 @@ console.log(JSON.stringify({
   browser_spray_drag_cpu_percent: +dragAll.toFixed(2),
   browser_spray_still_cpu_percent: +stillAll.toFixed(2),
   browser_spray_raw_drag_cpu_percent: +rawDragAll.toFixed(2),
+  touch_idle_cpu_percent: +touchIdle.toFixed(2),
+  touch_drag_cpu_percent: +touchDrag.toFixed(2),
+  touch_drag_polls_per_second: +(touchPolls / 5).toFixed(1),
+  browser_touch_drag_cpu_percent: +touchDragAll.toFixed(2),
 }));
 await browser.close();
 server.close();

@@ -23,6 +23,7 @@ void device_place_pointer(std::int16_t x, std::int16_t y) {
   real::device_place_pointer(x, y);
 }
 bool device_take_key(std::uint8_t* byte) { return real::device_take_key(byte); }
+bool device_take_tap() { return real::device_take_tap(); }
 bool device_poll_key(std::uint8_t* byte) { return real::device_poll_key(byte); }
 std::uint64_t device_now_us() { return real::device_now_us(); }
 void device_wait(std::uint64_t until_us, bool input_wakes) {
@@ -31,6 +32,10 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
 bool device_close_requested() { return real::device_close_requested(); }
 void device_wake_from_signal() { real::device_wake_from_signal(); }
 void device_set_title(const char* title) { real::device_set_title(title); }
+void device_text_entry(bool on) { real::device_text_entry(on); }
+void device_show_status(std::uint8_t color, const char* name) {
+  real::device_show_status(color, name);
+}
 bool device_take_dropped_file(char* path, std::size_t size) {
   return real::device_take_dropped_file(path, size);
 }

@@ -20,12 +20,15 @@ void device_present_closing(const std::uint8_t* pixels, const std::uint8_t* pale
 void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons);
 void device_place_pointer(std::int16_t x, std::int16_t y);
 bool device_take_key(std::uint8_t* byte);
+bool device_take_tap();
 bool device_poll_key(std::uint8_t* byte);
 std::uint64_t device_now_us();
 void device_wait(std::uint64_t until_us, bool input_wakes);
 bool device_close_requested();
 void device_wake_from_signal();
 void device_set_title(const char* title);
+void device_text_entry(bool on);
+void device_show_status(std::uint8_t color, const char* name);
 bool device_take_dropped_file(char* path, std::size_t size);
 bool device_take_copy_request(char* path, std::size_t size);
 void device_keep_file(const char* path);

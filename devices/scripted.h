@@ -26,6 +26,9 @@ void drop(const char* path);
 // A copy of the canvas to path asked for when the next mouse step scripted is
 // first polled (one at a time: a new one replaces one not yet taken).
 void ask_copy(const char* path);
+// A tap of a finger on the screen, made when the program next waits for input after
+// looking for one.
+void tap();
 // Several typed keys, each byte of the NUL-terminated text.
 void type(const char* text);
 // Whether mouse_init finds a mouse, and whether a display can be opened.
@@ -68,5 +71,16 @@ const std::uint8_t* closing_frame();
 bool closing_frame_cursor();
 // The last title the program gave the window ("" since reset).
 const char* shown_title();
+// Whether the program last said it waits for typed text, and how many times it said
+// either since reset.
+bool text_entry_on();
+int text_entry_changes();
+// Whether typed text was waited for when the last key was taken.
+bool last_key_with_text_entry();
+// The last status shown beside the screen (-1 and "" since reset), and how many
+// times one was shown.
+int status_colour();
+const char* status_text();
+int status_changes();
 
 }  // namespace duvo::script

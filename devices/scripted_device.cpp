@@ -44,12 +44,25 @@ std::array<key_step, key_capacity> key_steps;
 int key_head = 0, key_count = 0;
 // A read found no key typed yet: the next wait for input types the next one.
 bool key_awaited = false;
+// Taps scripted and not yet made; one is made when a wait for input comes after a
+// look found none, and waits to be taken.
+int taps_scripted = 0;
+bool tap_awaited = false, tap_made = false;
 // The last mouse step that a poll took from (-1: none yet).
 int mouse_step_taken = -1;
 
 constexpr int drop_capacity = 4;
 std::array<drop_step, drop_capacity> drop_steps;
 int drop_head = 0, drop_count = 0;
+
+// Whether typed text is waited for, and how often that was said, either way.
+bool text_entry = false;
+int text_entry_calls = 0;
+bool key_with_text_entry = false;
+// The last status shown beside the screen, and how many times one was.
+int status_color = -1;
+std::array<char, 64> status_name{};
+int status_calls = 0;
 
 // The last title the program gave the window.
 std::array<char, 512> window_title{};
@@ -159,7 +172,17 @@ bool real::device_take_key(std::uint8_t* byte) {
     return false;
   }
   *byte = key_steps[key_head++].byte;
+  key_with_text_entry = text_entry;
   return true;
+}
+
+bool real::device_take_tap() {
+  if (tap_made) {
+    tap_made = false;
+    return true;
+  }
+  tap_awaited = taps_scripted > 0;
+  return false;
 }
 
 // A glance at the keys neither types the next one nor ends the script.
@@ -178,6 +201,11 @@ void real::device_wait(std::uint64_t until_us, bool input_wakes) {
     ++input_wait_count;
     if (key_awaited && key_head < key_count) key_steps[key_head].arrived = true;
     key_awaited = false;
+    if (tap_awaited && taps_scripted > 0) {
+      --taps_scripted;
+      tap_made = true;
+    }
+    tap_awaited = false;
     return;
   }
   clock_us = std::max(clock_us, until_us);
@@ -194,12 +222,20 @@ void reset() {
   mouse_head = mouse_count = 0;
   key_head = key_count = 0;
   key_awaited = false;
+  taps_scripted = 0;
+  tap_awaited = tap_made = false;
   mouse_step_taken = -1;
   drop_head = drop_count = 0;
   files_kept_count = 0;
   copy_path[0] = '\0';
   last_file_kept[0] = '\0';
   window_title[0] = '\0';
+  text_entry = false;
+  text_entry_calls = 0;
+  key_with_text_entry = false;
+  status_color = -1;
+  status_name[0] = '\0';
+  status_calls = 0;
   mouse_present = true;
   display_present = true;
   close_requested = false;
@@ -237,6 +273,8 @@ void ask_copy(const char* path) {
   copy_with_mouse_step = mouse_count;
 }
 
+void tap() { ++taps_scripted; }
+
 void type(const char* text) {
   for (; *text != '\0'; ++text) key(static_cast<std::uint8_t>(*text));
 }
@@ -270,6 +308,12 @@ const std::uint8_t* shown_pixels() { return frame_pixels.data(); }
 const std::uint8_t* shown_palette() { return frame_palette.data(); }
 bool shown_cursor() { return frame_cursor; }
 const char* shown_title() { return window_title.data(); }
+bool text_entry_on() { return text_entry; }
+int text_entry_changes() { return text_entry_calls; }
+bool last_key_with_text_entry() { return key_with_text_entry; }
+int status_colour() { return status_color; }
+const char* status_text() { return status_name.data(); }
+int status_changes() { return status_calls; }
 
 const std::uint8_t* closing_frame() {
   return closing_shown ? closing_pixels.data() : nullptr;
@@ -298,6 +342,17 @@ bool real::device_take_copy_request(char* path, std::size_t size) {
 void real::device_keep_file(const char* path) {
   ++files_kept_count;
   std::snprintf(last_file_kept.data(), last_file_kept.size(), "%s", path);
+}
+
+void real::device_show_status(std::uint8_t color, const char* name) {
+  status_color = color;
+  std::snprintf(status_name.data(), status_name.size(), "%s", name);
+  ++status_calls;
+}
+
+void real::device_text_entry(bool on) {
+  text_entry = on;
+  ++text_entry_calls;
 }
 
 // A drop is taken once its mouse step has come; one too long for size is lost.

@@ -1,6 +1,7 @@
-// The web device: the page of a browser tab. The page's script (web/page.js) keeps
-// the input that arrives between polls and draws what this file hands it; this file
-// turns the page into colours with the kit's arrow cursor over it, maps keys to the
+// The web device: the page of a browser tab. The page's script (web/page.js and its
+// modules) keeps the input that arrives between polls and draws what this file hands
+// it; this file turns the page into colours with the kit's arrow cursor over it,
+// reads the page's pointer events through the pointer interpreter, maps keys to the
 // program's bytes, and sleeps by yielding to the browser until a deadline or input.
 #include <emscripten.h>
 #include <sys/stat.h>
@@ -8,9 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "devices/cursor_shape.h"
+#include "devices/pointer_interpreter.h"
 #include "devices/shown_page.h"
 #include "devices/web_keys.h"
 #include "kit/device.h"
@@ -29,10 +32,21 @@ EM_JS(int, web_open,
 EM_JS(void, web_close, (), { Module.duvoWeb.close(); });
 EM_JS(void, web_show, (int x, int y, int w, int h),
       { Module.duvoWeb.show(x, y, w, h); });
-// The pointer and the button mask, packed: x | y << 9 | buttons << 18. A poll
-// (take 1) also takes the presses quicker than a poll; a look (take 0) leaves them.
-EM_JS(int, web_pointer, (int take), { return Module.duvoWeb.pointer(take); });
-EM_JS(void, web_place_pointer, (int x, int y), { Module.duvoWeb.placePointer(x, y); });
+// Copies the pointer events that came since the last call, at most capacity, into
+// out (web_event_fields ints each: phase, kind, id, x, y, buttons) and times (ms on
+// the clock of emscripten_get_now); returns how many. poll: the program polls now
+// (else it only looks, for the cursor).
+EM_JS(int, web_take_pointer_events, (int* out, double* times, int capacity, int poll), {
+  var events = Module.duvoWeb.takePointerEvents(poll != 0);
+  var n = Math.min(events.length / 7, capacity);
+  for (var i = 0; i < n; ++i) {
+    for (var k = 0; k < 6; ++k) HEAP32[(out >> 2) + 6 * i + k] = events[7 * i + k];
+    HEAPF64[(times >> 3) + i] = events[7 * i + 6];
+  }
+  return n;
+});
+// The bar's "Right button" shows whether the next press is the right button.
+EM_JS(void, web_show_right_armed, (int on), { Module.duvoWeb.showRightArmed(on != 0); });
 // Writes the next key's DOM name into name (size bytes) and returns its modifier
 // bits, or -1 when no key waits.
 EM_JS(int, web_take_key, (char* name, int size), {
@@ -44,6 +58,11 @@ EM_JS(int, web_take_key, (char* name, int size), {
 // Whether input arrived since the last call; clears it.
 EM_JS(int, web_take_input_seen, (), { return Module.duvoWeb.takeInputSeen() ? 1 : 0; });
 EM_JS(int, web_close_requested, (), { return Module.duvoWeb.closeRequested ? 1 : 0; });
+// The bar's status: the colour in use, its number and colour (0xRRGGBB), and a name.
+EM_JS(void, web_show_status, (int color, int rgb, const char* name),
+      { Module.duvoWeb.showStatus(color, rgb, UTF8ToString(name)); });
+// The page's text field, which brings up a phone's keyboard, takes focus or lets go.
+EM_JS(void, web_text_entry, (int on), { Module.duvoWeb.textEntry(on != 0); });
 EM_JS(void, web_set_title, (const char* title),
       { document.title = UTF8ToString(title); });
 // The path of the next file brought in (copied into storage), when it fits.
@@ -109,6 +128,59 @@ std::uint64_t last_render_us = 0;
 std::int16_t pointer_x = screen_width / 2, pointer_y = screen_height / 2;
 std::int16_t pointer_buttons = 0;
 
+// The page's pointer events, read as the desktop reads a touch screen.
+pointer_interpreter pointer;
+bool right_armed_shown = false;
+
+// The bar's status, told again when the palette changes its colour.
+bool status_told = false;
+std::uint8_t status_color = 0;
+std::array<char, 64> status_name{};
+
+void tell_status() {
+  const std::uint32_t c = colors[status_color];  // RGBA bytes in memory order
+  const int rgb =
+      static_cast<int>((c & 0xffu) << 16 | (c & 0xff00u) | (c >> 16 & 0xffu));
+  web_show_status(status_color, rgb, status_name.data());
+}
+
+// An event's fields from the page, and the page's phases beyond the pointer's own:
+// every button let go (the page lost the pointers), and the "Right button" toggle.
+constexpr int web_event_fields = 6;
+constexpr int web_phase_release = 4, web_phase_arm = 5;
+std::array<int, web_event_fields * web_pointer_event_capacity> event_fields;
+std::array<double, web_pointer_event_capacity> event_times;
+
+// Feeds the interpreter what the page gathered, in order.
+void take_pointer_events(bool poll) {
+  const int n = web_take_pointer_events(event_fields.data(), event_times.data(),
+                                        web_pointer_event_capacity, poll ? 1 : 0);
+  for (int i = 0; i < n; ++i) {
+    const int* f = event_fields.data() + web_event_fields * i;
+    if (f[0] == web_phase_release) {
+      cancel_pointers(pointer);
+      continue;
+    }
+    if (f[0] == web_phase_arm) {
+      arm_right_button(pointer, f[5] != 0);
+      continue;
+    }
+    if (f[0] < 0 || f[0] > 3 || f[1] < 0 || f[1] > 2) continue;
+    pointer_event e{static_cast<pointer_phase>(f[0]),
+                    static_cast<pointer_kind>(f[1]),
+                    f[2],
+                    static_cast<std::int16_t>(std::clamp(f[3], 0, screen_width - 1)),
+                    static_cast<std::int16_t>(std::clamp(f[4], 0, screen_height - 1)),
+                    f[5],
+                    static_cast<std::uint64_t>(std::max(0.0, event_times[i]) * 1000.0)};
+    feed_pointer(pointer, e);
+  }
+  if (pointer.right_armed != right_armed_shown) {
+    right_armed_shown = pointer.right_armed;
+    web_show_right_armed(right_armed_shown ? 1 : 0);
+  }
+}
+
 std::uint64_t now_us() {
   return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
 }
@@ -119,12 +191,12 @@ constexpr std::uint32_t rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b) 
 
 // Reads the pointer from the page into pointer_x, pointer_y, pointer_buttons; a
 // poll takes the presses that came and went since the last poll.
-void read_pointer(bool poll) {
-  const int packed = web_pointer(poll ? 1 : 0);
-  pointer_x = static_cast<std::int16_t>(std::clamp(packed & 511, 0, screen_width - 1));
-  pointer_y =
-      static_cast<std::int16_t>(std::clamp((packed >> 9) & 511, 0, screen_height - 1));
-  pointer_buttons = static_cast<std::int16_t>((packed >> 18) & 7);
+void read_page_pointer(bool poll) {
+  take_pointer_events(poll);
+  const pointer_reading r = read_pointer(pointer, now_us(), poll);
+  pointer_x = r.x;
+  pointer_y = r.y;
+  pointer_buttons = static_cast<std::int16_t>(r.buttons & 7);
 }
 
 // Composes rectangle r of the frame: the page's colours, the cursor over them.
@@ -211,7 +283,7 @@ void take_input() {
   if (web_take_input_seen() == 0) return;
   input_seen = true;
   const std::int16_t old_x = pointer_x, old_y = pointer_y;
-  read_pointer(false);
+  read_page_pointer(false);
   if (cursor_on && (pointer_x != old_x || pointer_y != old_y)) cursor_pending = true;
 }
 
@@ -252,11 +324,14 @@ bool device_open() {
   cursor_on = false;
   input_seen = false;
   key_count = 0;
+  reset_pointer(pointer, screen_width / 2, screen_height / 2);
+  right_armed_shown = false;
+  status_told = false;
   clear_shown_page(shown);
   colors.fill(black);
   cursor_drawn = false;
   repaint_due = true;
-  read_pointer(false);
+  read_page_pointer(false);
   render();
   return true;
 }
@@ -278,6 +353,7 @@ void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
                        component_to_8_bits(palette[3 * i + 2]));
     }
     repaint_due = true;
+    if (status_told) tell_status();
   }
   take_shown_pixels(shown, pixels);
   cursor_on = cursor_shown;
@@ -295,7 +371,7 @@ void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   *buttons = 0;
   if (!open) return;
   web_take_input_seen();
-  read_pointer(true);
+  read_page_pointer(true);
   input_seen = false;
   *x = pointer_x;
   *y = pointer_y;
@@ -305,7 +381,10 @@ void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
 void device_place_pointer(std::int16_t x, std::int16_t y) {
   // A page cannot move the system pointer; the kit's pointer starts there until the
   // real one moves.
-  if (open) web_place_pointer(x, y);
+  if (!open) return;
+  take_pointer_events(false);
+  pointer.x = x;
+  pointer.y = y;
 }
 
 bool device_take_key(std::uint8_t* byte) {
@@ -319,12 +398,21 @@ bool device_take_key(std::uint8_t* byte) {
 
 bool device_poll_key(std::uint8_t* byte) { return device_take_key(byte); }
 
+bool device_take_tap() {
+  if (!open) return false;
+  take_pointer_events(false);
+  return take_pointer_tap(pointer);
+}
+
 std::uint64_t device_now_us() { return now_us(); }
 
 void device_wait(std::uint64_t until_us, bool input_wakes) {
   for (;;) {
     take_input();
     if (device_close_requested()) return;
+    // A finger held still becomes the left button with no event of its own.
+    const std::uint64_t finger_due = pointer_due_us(pointer);
+    if (finger_due != 0 && now_us() >= finger_due) input_seen = true;
     if (input_wakes && input_seen) {
       input_seen = false;
       return;
@@ -334,6 +422,7 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
     if (now >= until_us) return;
     std::uint64_t us = until_us - now;
     if (cursor_pending) us = std::min(us, cursor_due_in_us());
+    if (input_wakes && finger_due > now) us = std::min(us, finger_due - now);
     // A move during a timed wait matters only for the cursor, and only once it
     // may be drawn again; waking for each one would cost a resume per event.
     const double follow_ms =
@@ -356,6 +445,18 @@ bool device_take_copy_request(char* path, std::size_t size) {
 }
 
 void device_keep_file(const char* path) { web_keep_file(path, kept_canvas_sync_ms); }
+
+void device_text_entry(bool on) {
+  if (open) web_text_entry(on ? 1 : 0);
+}
+
+void device_show_status(std::uint8_t color, const char* name) {
+  if (!open) return;
+  status_told = true;
+  status_color = color;
+  std::snprintf(status_name.data(), status_name.size(), "%s", name);
+  tell_status();
+}
 
 bool device_take_dropped_file(char* path, std::size_t size) {
   if (size == 0) return false;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "devices/cursor_shape.h"
+#include "devices/pointer_interpreter.h"
 #include "devices/real_device.h"
 #include "devices/shown_page.h"
 #include "devices/window_keys.h"
@@ -52,6 +53,8 @@ bool input_seen = false;
 // Buttons pressed since the last poll: a click quicker than a poll period still
 // reaches the program, as the button held for that one poll.
 std::uint32_t pressed_since_poll = 0;
+// A touch screen's fingers, as the page's are read; the mouse keeps SDL's own state.
+pointer_interpreter touch;
 bool cursor_on = false;
 
 // What the window shows: the last page presented and its palette as colours. The
@@ -111,6 +114,12 @@ void push_keys(const std::uint8_t* bytes, int n) {
   for (int i = 0; i < n; ++i) keys[(key_head + key_count++) % key_capacity] = bytes[i];
 }
 
+std::uint64_t now_us() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 // The window's size in pixels, which differs from its size in points on
 // high-density screens.
 void output_size(int* w, int* h) {
@@ -130,6 +139,22 @@ void pointer_now(std::int16_t* x, std::int16_t* y, std::uint32_t* state) {
     wy = wy * oh / wh;
   }
   window_to_page(fit_page(ow, oh), wx, wy, x, y);
+  // After a touch, the pointer is the finger's until the mouse moves.
+  if (touch.touch_last) {
+    *x = touch.x;
+    *y = touch.y;
+  }
+}
+
+// A finger on the touch screen, its place given as a fraction of the window.
+void take_finger(const SDL_TouchFingerEvent& f, pointer_phase phase) {
+  int ow = 1, oh = 1;
+  output_size(&ow, &oh);
+  pointer_event e{phase,   pointer_kind::finger, static_cast<int>(f.fingerId), 0, 0, 0,
+                  now_us()};
+  window_to_page(fit_page(ow, oh), static_cast<int>(f.x * static_cast<float>(ow)),
+                 static_cast<int>(f.y * static_cast<float>(oh)), &e.x, &e.y);
+  feed_pointer(touch, e);
 }
 
 // Columns x0..x1 of page row y as colours, with the cursor over them where drawn.
@@ -196,12 +221,6 @@ bool draw_rect(SDL_Surface* surface, const page_layout& l, page_rect r,
 
 page_rect cursor_rect(int x, int y) {
   return {x, y, x + cursor_size - 1, y + cursor_size - 1};
-}
-
-std::uint64_t now_us() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(
-      duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // How long until the cursor may follow the pointer again; 0 when it may now.
@@ -362,15 +381,29 @@ bool handle(const SDL_Event& e) {
           return false;
       }
     case SDL_MOUSEMOTION:
+      // A touch comes as finger events; the mouse SDL would make of it is not a
+      // second input (SDL is also asked not to make one).
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
+      touch.touch_last = false;
       input_seen = true;
       cursor_pending = cursor_on;
       return false;
     case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID) return false;
       pressed_since_poll |= SDL_BUTTON(e.button.button);
       input_seen = true;
       return false;
     case SDL_MOUSEBUTTONUP:
       input_seen = true;
+      return false;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      take_finger(e.tfinger, e.type == SDL_FINGERDOWN ? pointer_phase::down
+                             : e.type == SDL_FINGERUP ? pointer_phase::up
+                                                      : pointer_phase::move);
+      input_seen = true;
+      cursor_pending = cursor_on;
       return false;
     case SDL_KEYDOWN:
       input_seen = true;
@@ -431,12 +464,15 @@ bool real::device_open() {
   if (window != nullptr) return true;
   DUVO_OUTSIDE_LEAK_CHECK;
   pressed_since_poll = 0;
+  reset_pointer(touch, screen_width / 2, screen_height / 2);
   // The kit catches SIGINT and SIGTERM itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's own surface, without a trial of OpenGL first: the page is drawn
   // into it by hand, so a hardware path would add start-up time and memory and save
   // nothing. The variable SDL_FRAMEBUFFER_ACCELERATION still overrides this.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Fingers are read as fingers (the pointer interpreter), never also as a mouse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   // With no display named there is nothing to open, and trying would only make the
   // window system's libraries complain on the way.
   if (SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr &&
@@ -553,9 +589,14 @@ void real::device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* button
   pointer_now(x, y, &state);
   state |= pressed_since_poll;
   pressed_since_poll = 0;
-  *buttons = static_cast<std::int16_t>(((state & SDL_BUTTON_LMASK) ? 1 : 0) |
-                                       ((state & SDL_BUTTON_RMASK) ? 2 : 0) |
-                                       ((state & SDL_BUTTON_MMASK) ? 4 : 0));
+  const pointer_reading fingers = read_pointer(touch, now_us(), true);
+  if (touch.touch_last) {
+    *x = fingers.x;
+    *y = fingers.y;
+  }
+  *buttons = static_cast<std::int16_t>(
+      ((state & SDL_BUTTON_LMASK) ? 1 : 0) | ((state & SDL_BUTTON_RMASK) ? 2 : 0) |
+      ((state & SDL_BUTTON_MMASK) ? 4 : 0) | fingers.buttons);
   input_seen = false;
 }
 
@@ -581,6 +622,11 @@ bool real::device_take_key(std::uint8_t* byte) {
 }
 
 bool real::device_poll_key(std::uint8_t* byte) { return device_take_key(byte); }
+
+bool real::device_take_tap() {
+  pump();
+  return take_pointer_tap(touch);
+}
 
 std::uint64_t real::device_now_us() { return now_us(); }
 
@@ -615,6 +661,9 @@ void real::device_wait(std::uint64_t until_us, bool input_wakes) {
   for (;;) {
     pump();
     if (close_requested) return;
+    // A finger held still becomes the left button with no event of its own.
+    const std::uint64_t finger_due = pointer_due_us(touch);
+    if (finger_due != 0 && now_us() >= finger_due) input_seen = true;
     // Input ends the wait once: the next wait sleeps until more of it comes.
     if (input_wakes && input_seen) {
       input_seen = false;
@@ -626,6 +675,8 @@ void real::device_wait(std::uint64_t until_us, bool input_wakes) {
     // later than the cursor is due to follow the pointer.
     std::uint64_t ms = (until_us - now + 999) / 1000;
     if (cursor_pending) ms = std::min(ms, (cursor_due_in_us() + 999) / 1000);
+    if (input_wakes && finger_due > now)
+      ms = std::min(ms, (finger_due - now + 999) / 1000);
     if (window == nullptr) {
       std::this_thread::sleep_for(std::chrono::microseconds(until_us - now));
       return;
@@ -668,6 +719,13 @@ bool real::device_take_copy_request(char*, std::size_t) { return false; }
 
 // Files on a desktop last as they are written.
 void real::device_keep_file(const char*) {}
+
+// The desktop's keyboard is always there, and its window has no bar.
+void real::device_text_entry(bool on) { (void)on; }
+void real::device_show_status(std::uint8_t color, const char* name) {
+  (void)color;
+  (void)name;
+}
 
 bool real::device_take_dropped_file(char* path, std::size_t size) {
   pump();

@@ -66,6 +66,8 @@ void close_panel() {
 
 void prompt_file_name() {
   open_panel();
+  // A phone's keyboard is up only while the prompt waits for the name.
+  set_text_entry(1);
   int position = 0;
   // A message left in the field refuses Enter, as an empty name does, until the
   // user edits the field.
@@ -108,6 +110,7 @@ void prompt_file_name() {
     }
   }
 
+  set_text_entry(0);
   close_panel();
 }
 

@@ -22,8 +22,11 @@ void wait_key() {
   std::uint8_t byte = 0;
   while (device_take_key(&byte)) {
   }
+  device_take_tap();
+  // A tap ends it as a key does: a touch screen has no key to press. Nowhere else
+  // is a tap a key.
   while (!quit_requested()) {
-    if (device_take_key(&byte)) return;
+    if (device_take_tap() || device_take_key(&byte)) return;
     kit::sleep_until(device_now_us() + kit::wait_cap_us, true);
   }
 }

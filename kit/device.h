@@ -29,6 +29,9 @@ void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons);
 void device_place_pointer(std::int16_t x, std::int16_t y);
 // Takes the next waiting key byte; false when none is waiting.
 bool device_take_key(std::uint8_t* byte);
+// Takes whether a finger or pen was lifted from the screen since the last call (a
+// tap); false on a device without touch.
+bool device_take_tap();
 // As device_take_key, for a caller that glances at the keys without waiting for
 // one (a menu waiting for a click).
 bool device_poll_key(std::uint8_t* byte);
@@ -43,6 +46,12 @@ bool device_close_requested();
 void device_wake_from_signal();
 // Names the window (UTF-8); a device with no window title ignores it.
 void device_set_title(const char* title);
+// The program waits for a typed name (on) or no longer does (off): a device whose
+// keyboard is on the screen brings it up and lets it go; the others ignore it.
+void device_text_entry(bool on);
+// Shows the colour in use and a short name beside the screen where there is room
+// for them (the page's bar); a window or a script ignores it.
+void device_show_status(std::uint8_t color, const char* name);
 // Takes the path of a file dropped onto the window since the last call (the first
 // of several dropped together), NUL-terminated in size bytes; false when none is
 // waiting or its path does not fit.

@@ -123,8 +123,8 @@ constexpr int poll_rate = 60;
 // Waits, sleeping, until n ticks of the 18.2 Hz clock have passed; n <= 0 returns at
 // once; returns at once after a close request.
 void wait_ticks(std::int16_t n);
-// Discards keys already waiting, then waits for one key and discards it; returns at
-// once after a close request.
+// Discards keys and taps already waiting, then waits for one key, or a tap of a
+// finger or pen, and discards it; returns at once after a close request.
 void wait_key();
 
 // --- Console -------------------------------------------------------------------
@@ -141,6 +141,12 @@ void discard_keys();
 // --- Window --------------------------------------------------------------------
 // Names the window (UTF-8); where there is no window, nothing happens.
 void set_window_title(const char* title);
+// Tells a bar beside the screen the colour in use (0..255) and a short name (UTF-8)
+// of what is in use or pointed at; where there is no such bar, nothing happens.
+void show_status(std::int16_t color, const char* name);
+// Says that typed text is waited for (on 1) or no longer (0): an on-screen keyboard
+// comes up and goes; keys arrive as always.
+void set_text_entry(std::int16_t on);
 // The path of a file dropped onto the window since the last call, NUL-terminated
 // in size bytes; false when none is waiting or its path does not fit.
 bool take_dropped_file(char* path, std::size_t size);

@@ -36,7 +36,7 @@ constexpr std::uint64_t block_period_us = 30000000;
 
 pointer last_pointer;
 std::uint64_t pointer_run = 0;
-std::uint64_t key_misses = 0, close_noes = 0, drop_misses = 0;
+std::uint64_t key_misses = 0, close_noes = 0, drop_misses = 0, tap_misses = 0;
 bool close_told = false;
 
 std::array<std::uint8_t, page_size> changes;
@@ -93,7 +93,8 @@ void write_block() {
   if (key_misses > 0) put_number(key_stream, key_misses * 2);
   if (!close_told && close_noes > 0) put_number(close_stream, close_noes * 2);
   if (drop_misses > 0) put_number(drop_stream, drop_misses * 2);
-  key_misses = close_noes = drop_misses = 0;
+  if (tap_misses > 0) put_number(tap_stream, tap_misses * 2);
+  key_misses = close_noes = drop_misses = tap_misses = 0;
   if (!file_made && !make_file()) return;
   if (!writer_flush()) {
     std::fprintf(stderr, "duvo: this run is recorded no further: cannot write %s: %s\n",
@@ -161,7 +162,7 @@ void start_recording(const char* dir) {
   signal_came = 0;
   guess = {};
   last_pointer = {};
-  pointer_run = key_misses = close_noes = drop_misses = 0;
+  pointer_run = key_misses = close_noes = drop_misses = tap_misses = 0;
   path[0] = '\0';
   writer_discard();
   run_start = std::time(nullptr);
@@ -240,6 +241,17 @@ void record_key(bool taken, std::uint8_t byte) {
   put_number(key_stream, key_misses * 2 + 1);
   put_byte(key_stream, byte);
   key_misses = 0;
+}
+
+void record_tap(bool tapped) {
+  if (!active()) return;
+  if (!tapped) {
+    ++tap_misses;
+    return;
+  }
+  if (!room_for(tap_stream, 10)) return;
+  put_number(tap_stream, tap_misses * 2 + 1);
+  tap_misses = 0;
 }
 
 bool record_close(bool yes) {

@@ -26,6 +26,7 @@ void record_clock(std::uint64_t now);
 void record_wait(std::uint64_t until, bool input_wakes);
 void record_pointer(const pointer& p);
 void record_key(bool taken, std::uint8_t byte);
+void record_tap(bool tapped);
 // Returns the answer to give: yes as well once a signal has come.
 bool record_close(bool yes);
 void record_drop(bool taken, const char* path);

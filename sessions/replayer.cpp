@@ -32,7 +32,8 @@ constexpr std::uint64_t active_step_cap_us = 500000;
 pointer last_pointer;
 std::uint64_t pointer_run = 0;
 long polls = 0;
-std::uint64_t key_misses = 0, close_noes = 0, drop_misses = 0;
+std::uint64_t key_misses = 0, close_noes = 0, drop_misses = 0, tap_misses = 0;
+bool tap_ready = false;
 bool key_ready = false, close_ready = false, close_given = false, drop_ready = false;
 std::uint8_t key_byte = 0;
 char drop_path[name_limit] = {};
@@ -72,7 +73,7 @@ cursor* entry_of(stream s) {
     if (!(s == event_stream ? events_spent() : c.done())) return &c;
     const bool spent = pointer_run == 0 && key_misses == 0 && !key_ready &&
                        close_noes == 0 && drop_misses == 0 && !drop_ready &&
-                       events_spent();
+                       tap_misses == 0 && !tap_ready && events_spent();
     for (int t = 0; t < event_stream; ++t) {
       if (t != s && !reader_stream(static_cast<stream>(t)).done()) {
         out_of_step();
@@ -108,6 +109,8 @@ void look_at_user() {
   }
   char path[256];
   while (real::device_take_dropped_file(path, sizeof path)) {
+  }
+  while (real::device_take_tap()) {
   }
   if (real::device_close_requested()) stop_with(nullptr);
 }
@@ -155,8 +158,8 @@ bool start_replay(const char* path, const replay_options& asked) {
   clock_started = paused = menu_wait = false;
   record_start = real_start = paused_total = paused_at = active_us = 0;
   last_pointer = {};
-  pointer_run = key_misses = close_noes = drop_misses = 0;
-  key_ready = close_ready = close_given = drop_ready = false;
+  pointer_run = key_misses = close_noes = drop_misses = tap_misses = 0;
+  key_ready = close_ready = close_given = drop_ready = tap_ready = false;
   polls = 0;
   saves = 0;
   if (!reader_next_block()) ended = true;
@@ -245,6 +248,24 @@ bool replay_key(std::uint8_t* byte) {
     key_misses = v >> 1;
     key_ready = (v & 1) != 0;
     if (key_ready) key_byte = c->byte();
+  }
+}
+
+bool replay_tap() {
+  for (;;) {
+    if (tap_misses > 0) {
+      --tap_misses;
+      return false;
+    }
+    if (tap_ready) {
+      tap_ready = false;
+      return true;
+    }
+    cursor* c = entry_of(tap_stream);
+    if (c == nullptr) return false;
+    const std::uint64_t v = c->varint();
+    tap_misses = v >> 1;
+    tap_ready = (v & 1) != 0;
   }
 }
 

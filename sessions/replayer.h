@@ -38,6 +38,7 @@ std::uint64_t replay_clock();
 void replay_wait(std::uint64_t until, bool input_wakes);
 pointer replay_pointer();
 bool replay_key(std::uint8_t* byte);
+bool replay_tap();
 bool replay_close();
 bool replay_drop(char* path, std::size_t size);
 bool replay_mouse();

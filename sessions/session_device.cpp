@@ -72,6 +72,13 @@ bool device_take_key(std::uint8_t* byte) {
   return taken;
 }
 
+bool device_take_tap() {
+  if (replaying()) return session::replay_tap();
+  const bool tapped = real::device_take_tap();
+  session::record_tap(tapped);
+  return tapped;
+}
+
 bool device_poll_key(std::uint8_t* byte) {
   if (replaying()) return session::replay_key(byte);
   const bool taken = real::device_poll_key(byte);
@@ -107,6 +114,14 @@ void device_wake_from_signal() {
 
 void device_set_title(const char* title) {
   if (!windowless()) real::device_set_title(title);
+}
+
+void device_text_entry(bool on) {
+  if (!windowless()) real::device_text_entry(on);
+}
+
+void device_show_status(std::uint8_t color, const char* name) {
+  if (!windowless()) real::device_show_status(color, name);
 }
 
 bool device_take_dropped_file(char* path, std::size_t size) {

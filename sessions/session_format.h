@@ -4,7 +4,7 @@
 //   header   8 bytes magic, u16 version, u16 flags (0), u64 start (Unix seconds),
 //            all little-endian;
 //   blocks   u32 payload size, u32 check (the low half of byte_hash of the payload),
-//            then the payload: six varint stream sizes, then the six streams.
+//            then the payload: seven varint stream sizes, then the seven streams.
 //
 // Each stream holds one kind of answer in the order the program asked for it, so a
 // replay takes each from its own stream; a block holds every answer of one stretch of
@@ -39,6 +39,9 @@ enum stream : int {
   close_stream,
   // Dropped-file questions: as keys, with varint length and the path for a yes.
   drop_stream,
+  // Tap questions (a finger or pen lifted): varint(misses * 2 + 1) at each tap,
+  // varint(misses * 2) ending a block.
+  tap_stream,
   // Everything else, tagged: the seed, the mouse, each load and save, the end.
   event_stream,
   stream_count
@@ -47,9 +50,9 @@ enum stream : int {
 // What each stream may hold in one block: room for its largest entry many times
 // over, the events for one load of a whole page changed and a long name.
 constexpr std::array<std::size_t, stream_count> stream_capacity = {
-    32 * 1024, 16 * 1024, 4 * 1024, 1024, 9 * 1024, 100 * 1024};
-constexpr std::size_t largest_payload =
-    6 * 10 + 32 * 1024 + 16 * 1024 + 4 * 1024 + 1024 + 9 * 1024 + 100 * 1024;
+    32 * 1024, 16 * 1024, 4 * 1024, 1024, 9 * 1024, 1024, 100 * 1024};
+constexpr std::size_t largest_payload = stream_count * 10 + 32 * 1024 + 16 * 1024 +
+                                        4 * 1024 + 1024 + 9 * 1024 + 1024 + 100 * 1024;
 static_assert(largest_payload + block_header_bytes <= session_block_bytes);
 
 // Pointer entries, by their first byte.

@@ -193,6 +193,13 @@ bool check_events(cursor& c, check_state& st, summary& out, bool look,
   return true;
 }
 
+bool check_taps(cursor& c) {
+  while (!c.done()) {
+    if (c.varint() >> 1 >= count_limit || !c.ok) return false;
+  }
+  return true;
+}
+
 bool check_clock(cursor& c) {
   while (!c.done()) {
     const std::uint64_t v = c.varint();
@@ -228,6 +235,7 @@ bool reader_open(const char* path, summary* found, bool look_for_hash,
         check_counted(streams[key_stream], st, false, false) &&
         check_counted(streams[close_stream], st, true, false) &&
         check_counted(streams[drop_stream], st, false, true) &&
+        check_taps(streams[tap_stream]) &&
         check_events(streams[event_stream], st, *found, look_for_hash, wanted_hash);
     if (!good) {
       reader_close();

@@ -119,6 +119,7 @@ void writer_close() {
 void writer_discard() {
   used.fill(0);
   first_error = 0;
+  written = 0;
 }
 
 std::uint64_t writer_size() {

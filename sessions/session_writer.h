@@ -1,4 +1,4 @@
-// The session file being written: its six streams gathered in fixed buffers and
+// The session file being written: its seven streams gathered in fixed buffers and
 // appended to the file as one block when any is full, at a sync and at the end.
 #pragma once
 
@@ -25,7 +25,8 @@ bool writer_flush();
 bool writer_sync();
 // Closes the file (without flushing); harmless when none is open.
 void writer_close();
-// Forgets what was gathered for the next block, and any failure.
+// Forgets what was gathered for the next block, the bytes counted and any failure,
+// as for a new file.
 void writer_discard();
 // The file's bytes so far, with those gathered for the next block.
 std::uint64_t writer_size();

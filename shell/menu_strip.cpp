@@ -2,6 +2,7 @@
 #include "shell/menu_strip.h"
 
 #include "kit/kit.h"
+#include "shell/bar_status.h"
 #include "shell/menu_input.h"
 #include "shell/undo_buttons.h"
 #include "shell/window_title.h"
@@ -56,6 +57,7 @@ void wait_menu_choice() {
   for (;;) {
     take_menu_input();
     mouse_state(&mouse_x, &mouse_y, &mouse_buttons);
+    show_pointed_status(current_menu);
     if (mouse_buttons == 1) {
       // Keys typed before the click are not for the prompt it may open; keys typed
       // from now on are.

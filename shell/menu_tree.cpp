@@ -7,6 +7,7 @@
 #include "colour/picker.h"
 #include "files/commands.h"
 #include "kit/kit.h"
+#include "shell/bar_status.h"
 #include "shell/menu_strip.h"
 #include "shell/saved_state.h"
 #include "shell/startup.h"
@@ -292,6 +293,7 @@ void carry_out(const menu_row& row) {
 
 std::int16_t answer_menu_choice(std::int16_t m) {
   const menu_row& row = row_for_choice(rows_of(m));
+  show_button_status(m, menu_choice);
   carry_out(row);
   return row.next;
 }

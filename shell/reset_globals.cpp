@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "shell/bar_status.h"
 #include "shell/menu_strip.h"
 #include "shell/undo_history.h"
 #include "shell/window_title.h"
@@ -28,6 +29,7 @@ void reset_globals() {
   forget_open_strip();
   clear_undo_history();
   forget_picture_name();
+  forget_bar_status();
 }
 
 }  // namespace duvo

@@ -61,4 +61,16 @@ constexpr std::uint64_t sessions_dir_bytes_limit = std::uint64_t{256} << 20;
 constexpr std::size_t file_read_buffer_bytes = 16 * 1024;
 constexpr std::size_t file_write_buffer_bytes = 16 * 1024;
 
+// A finger's press waits this long before it is the left button, so that a second
+// finger landing with it makes a right-button click with no paint; a finger held
+// still is the left button once it has passed, and goes on painting. A finger that
+// moves more than touch_slop page pixels first is the left button at once, from
+// where it came down.
+constexpr std::uint64_t touch_hold_us = 100000;
+constexpr int touch_slop = 3;
+
+// Pointer events the page keeps between two looks of the program (moves of one
+// pointer in a row are merged); past it the page lets go of every button instead.
+constexpr int web_pointer_event_capacity = 64;
+
 }  // namespace duvo

@@ -7,6 +7,20 @@ import { putKey } from './program_input.js';
 
 const isFullScreenKey = (e) => e.key === 'F11' || (e.key === 'Enter' && e.altKey);
 
+// A key pressed where the program takes keys (the canvas, or the keyboard field):
+// kept for the program, and kept from the browser, unless it is a shortcut of the
+// browser's. Returns whether the program took it.
+export function takeKeyDown(e) {
+  if (isFullScreenKey(e) || e.isComposing) return false;
+  const ctrl = e.ctrlKey, alt = e.altKey, meta = e.metaKey;
+  const undoRedo = ctrl && !alt && !meta && /^[zZyY]$/.test(e.key);
+  // Browser shortcuts (Ctrl+R, Ctrl+W, ...) stay the browser's.
+  if ((ctrl || alt || meta) && !undoRedo && !(ctrl && alt)) return false;
+  e.preventDefault();
+  putKey(e.key, (ctrl ? 1 : 0) | (e.shiftKey ? 2 : 0) | (alt ? 4 : 0) | (meta ? 8 : 0));
+  return true;
+}
+
 export function startKeyboard() {
   document.addEventListener('keydown', (e) => {
     if (isFullScreenKey(e)) {
@@ -14,13 +28,5 @@ export function startKeyboard() {
       if (!e.repeat) toggleFullScreen();
     }
   });
-  canvas.addEventListener('keydown', (e) => {
-    if (isFullScreenKey(e) || e.isComposing) return;
-    const ctrl = e.ctrlKey, alt = e.altKey, meta = e.metaKey;
-    const undoRedo = ctrl && !alt && !meta && /^[zZyY]$/.test(e.key);
-    // Browser shortcuts (Ctrl+R, Ctrl+W, ...) stay the browser's.
-    if ((ctrl || alt || meta) && !undoRedo && !(ctrl && alt)) return;
-    e.preventDefault();
-    putKey(e.key, (ctrl ? 1 : 0) | (e.shiftKey ? 2 : 0) | (alt ? 4 : 0) | (meta ? 8 : 0));
-  });
+  canvas.addEventListener('keydown', takeKeyDown);
 }

@@ -22,6 +22,8 @@ export function toggleFullScreen() {
 
 export function startLayout() {
   window.addEventListener('resize', layout);
+  // The bar may take more or less room (it wraps on a small screen) with no resize.
+  if (window.ResizeObserver) new ResizeObserver(layout).observe(stage);
   document.addEventListener('fullscreenchange', layout);
   layout();
   document.getElementById('full').addEventListener('click', toggleFullScreen);

@@ -7,6 +7,7 @@ import { startLaunchFiles } from './launch_files.js';
 import { startOfflineWorker } from './offline_worker_registration.js';
 import { startStorageRoom } from './storage_room.js';
 import { startKeyboard } from './keyboard.js';
+import { startKeyboardField } from './keyboard_field.js';
 import { startLayout } from './layout.js';
 import { startPointerEvents } from './pointer_events.js';
 import { startProgram } from './program.js';
@@ -14,6 +15,7 @@ import { startRunEnd } from './run_end.js';
 
 startPointerEvents();
 startKeyboard();
+startKeyboardField();
 startLayout();
 startBringIn();
 startRunEnd();

@@ -3,6 +3,9 @@
 // while it loads.
 import { W, H, canvas, context } from './canvas.js';
 import * as input from './program_input.js';
+import { showStatus } from './bar_status.js';
+import { textEntry } from './keyboard_field.js';
+import { showRightArmed } from './pointer_events.js';
 import { mountStorage, storedNames } from './saved_pictures.js';
 import { copyWritten, takeCopyRequest } from './clipboard.js';
 import { keepFile, keptNames, offerKept, startArguments } from './kept_canvases.js';
@@ -35,8 +38,10 @@ const web = {
   show(x, y, w, h) {
     context.putImageData(frameView, 0, 0, x, y, w, h);
   },
-  pointer: input.pointer,
-  placePointer: input.placePointer,
+  takePointerEvents: input.takePointerEvents,
+  showRightArmed,
+  textEntry,
+  showStatus,
   takeKey: input.takeKey,
   takeInputSeen: input.takeInputSeen,
   takeDroppedFile: () => input.takeDroppedFile() ?? takeLaunchedFile(),

@@ -1,12 +1,17 @@
 // Input kept between the program's polls (devices/web_device.cpp asks for it through
 // Module.duvoWeb), and the program's sleep, which input may end.
-import { W, H } from './canvas.js';
-
-// Budgets: keys and dropped files waiting for the program.
+// Budgets: keys and dropped files waiting for the program, and pointer events (as
+// many as the program takes at a time: web_pointer_event_capacity).
 const KEY_CAPACITY = 64;
 const DROP_CAPACITY = 4;
+const POINTER_CAPACITY = 64;
 
-let pointerX = W / 2, pointerY = H / 2, buttons = 0, pressedSincePoll = 0;
+// The pointer events, in the order they came, seven numbers each: phase, kind, id,
+// x, y, buttons, time. The program's pointer interpreter reads them.
+export const PHASE = { down: 0, move: 1, up: 2, cancel: 3, release: 4, arm: 5 };
+export const KIND = { mouse: 0, finger: 1, pen: 2 };
+const FIELDS = 7;
+let pointerEvents = [];
 let inputSeen = false;
 let closeWanted = false;
 const keys = [];
@@ -43,26 +48,34 @@ export function noteInput(moved = false) {
   wakeTimer = setTimeout(wake, followAt - now);
 }
 
-// The pointer at page pixel (x, y), clamped to the page.
-export function placePointer(x, y) {
-  pointerX = Math.min(Math.max(x, 0), W - 1);
-  pointerY = Math.min(Math.max(y, 0), H - 1);
+// Keeps a pointer event for the program: x, y in page pixels; buttons the browser's
+// mask (1 left or a pen's tip, 2 right or its barrel, 4 middle). A move right after
+// a move of the same pointer with the same buttons replaces it. When the queue is
+// full, every button is let go instead: never a button held that is not.
+export function putPointerEvent(phase, kind, id, x, y, buttons) {
+  const time = performance.now();
+  const n = pointerEvents.length;
+  const last = n - FIELDS;
+  if (phase === PHASE.move && n > 0 && pointerEvents[last] === PHASE.move &&
+      pointerEvents[last + 2] === id && pointerEvents[last + 5] === buttons) {
+    pointerEvents[last + 3] = x;
+    pointerEvents[last + 4] = y;
+    pointerEvents[last + 6] = time;
+    return;
+  }
+  if (n >= POINTER_CAPACITY * FIELDS) {
+    pointerEvents = [PHASE.release, 0, 0, 0, 0, 0, time];
+    return;
+  }
+  pointerEvents.push(phase, kind, id, x, y, buttons, time);
 }
 
-// The program's button mask: 1 left, 2 right, 4 middle. A press quicker than a poll
-// still reaches the program, as the button held for one poll.
-export function setButtons(mask) {
-  const now = mask & 7;
-  pressedSincePoll |= now & ~buttons;
-  buttons = now;
-}
-
-// The pointer packed for the program: x | y << 9 | buttons << 18. A poll (take)
-// also takes the presses quicker than a poll; a look leaves them.
-export function pointer(take) {
-  const b = buttons | pressedSincePoll;
-  if (take) pressedSincePoll = 0;
-  return pointerX | (pointerY << 9) | (b << 18);
+// The program takes every event kept so far. poll: it polls the pointer now (else it
+// only looks, for the cursor); the benchmarks count the polls here.
+export function takePointerEvents(poll) {
+  const events = pointerEvents;
+  pointerEvents = [];
+  return events;
 }
 
 // When the queue is full a new key is dropped, never an old one.
@@ -102,6 +115,12 @@ export function requestClose() {
 
 export function closeRequested() {
   return closeWanted;
+}
+
+// Arms or disarms the bar's "Right button": the next press is then the right button.
+export function armRightButton(on) {
+  putPointerEvent(PHASE.arm, 0, 0, 0, 0, on ? 1 : 0);
+  noteInput();
 }
 
 export function sleep(ms, resume, inputWakes, followMs) {

@@ -165,6 +165,23 @@ TEST_F(Prompt, EditsTheNameInPlace) {
   }
 }
 
+// A phone's keyboard is asked for while the name is typed, and let go after it,
+// whether the prompt ends with Enter or Escape.
+TEST_F(Prompt, AsksForTheKeyboardWhileItWaits) {
+  for (std::uint8_t end : {13, 27}) {
+    SCOPED_TRACE(end);
+    script::reset();
+    std::memcpy(file_name, field("").data(), 13);
+    script::type("AB");
+    script::key(end);
+    prompt_cancelled = 0;
+    prompt_file_name();
+    EXPECT_TRUE(script::last_key_with_text_entry());
+    EXPECT_FALSE(script::text_entry_on());
+    EXPECT_EQ(script::text_entry_changes(), 2);
+  }
+}
+
 // Whether the glyph of byte b has its pixel (col, row) set.
 bool glyph_pixel(char b, int col, int row) {
   return (font_glyph(static_cast<std::uint8_t>(b))[row] >> (7 - col) & 1) != 0;

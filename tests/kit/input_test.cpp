@@ -134,6 +134,15 @@ TEST_F(input_test, wait_key_discards_waiting_keys_and_takes_the_next) {
   EXPECT_FALSE(quit_requested());
 }
 
+TEST_F(input_test, a_tap_ends_wait_key_as_a_key_does_and_types_nothing) {
+  script::tap();
+  script::key('d');
+  wait_key();
+  EXPECT_FALSE(quit_requested());
+  EXPECT_EQ(script::keys_left(), 1);
+  EXPECT_EQ(read_key(), 'd');
+}
+
 TEST_F(input_test, read_key_passes_every_byte_and_extended_keys_as_two) {
   // Left arrow and F12 come as 0 then their scan codes.
   const std::uint8_t keys[] = {'A', 'z', 13, 8, 27, 255, 0, 75, 0, 134};

@@ -71,6 +71,7 @@ bytes good() {
                                 {},
                                 {},
                                 {},
+                                {},
                                 join({seed_event(), end_event()})})});
 }
 
@@ -135,6 +136,17 @@ std::vector<hostile> hostiles() {
                                                        }()})})},
       {"key_without_its_byte", join({header(), block({{}, {}, {1}})})},
       {"close_after_close", join({header(), block({{}, {}, {}, {1, 1}})})},
+      {"tap_misses_beyond_any", join({header(), block({{},
+                                                       {},
+                                                       {},
+                                                       {},
+                                                       {},
+                                                       [] {
+                                                         bytes b;
+                                                         put_varint(
+                                                             b, std::uint64_t{1} << 42);
+                                                         return b;
+                                                       }()})})},
       {"drop_path_too_long", join({header(), block({{},
                                                     {},
                                                     {},
@@ -144,9 +156,10 @@ std::vector<hostile> hostiles() {
                                                       put_varint(b, 5000);
                                                       return b;
                                                     }()})})},
-      {"unknown_event", join({header(), block({{}, {}, {}, {}, {}, {9}})})},
+      {"unknown_event", join({header(), block({{}, {}, {}, {}, {}, {}, {9}})})},
       {"load_code_beyond_a_page",
        join({header(), block({{},
+                              {},
                               {},
                               {},
                               {},
@@ -157,18 +170,24 @@ std::vector<hostile> hostiles() {
                                 return b;
                               }()})})},
       {"load_code_not_a_page",
-       join({header(),
-             block({{}, {}, {}, {}, {}, {session::event_load, 0, 0, 2, 0x01, 0x02}})})},
+       join({header(), block({{},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {session::event_load, 0, 0, 2, 0x01, 0x02}})})},
       {"result_beyond_any",
        join({header(), block({{},
                               {},
                               {},
                               {},
                               {},
+                              {},
                               {session::event_save, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0}})})},
       {"events_after_the_end",
-       join(
-           {header(), block({{}, {}, {}, {}, {}, join({end_event(), seed_event()})})})},
+       join({header(),
+             block({{}, {}, {}, {}, {}, {}, join({end_event(), seed_event()})})})},
       {"blocks_after_the_end", join({whole, block({{1}})})},
   };
 }

@@ -44,12 +44,21 @@ async function putOnClipboard(page, png) {
   }, png);
 }
 
-// Waits for the page to say it opens a file, then for the menu to take it.
+// Waits for the page to say it opens a file, then for the menu to take it: the
+// canvas it then shows, with the rows under the open strip as they were (the
+// pictures brought in here are smaller than the strip's top).
+const STRIP_TOP = 201, STRIP_BOTTOM = 211;
 async function opened(t, s, what) {
   await s.page.waitForFunction(() => /^Opening /.test(document.getElementById('status').textContent),
     null, { timeout: 8000 });
   await t.sleep(800);
-  const canvas = await s.wholeCanvas();
+  const shown = await s.pixels();
+  t.check(shown !== null, `no canvas after ${what}`);
+  const canvas = Uint8Array.from(s.canvas);
+  for (let y = 0; y < H; ++y) {
+    if (y >= STRIP_TOP && y <= STRIP_BOTTOM) continue;
+    for (let x = 0; x < W; ++x) canvas[y * W + x] = shown[y * W + x];
+  }
   return canvas;
 }
 
@@ -73,6 +82,7 @@ async function pasteCase(t) {
   await clear();
   await s.page.click('#paste');
   const pasted = await opened(t, s, 'the Paste button');
+  t.check(pasted.some((v, i) => v !== before[i]), 'the pasted PNG left the canvas as it was');
   s.canvas.set(pasted);
   // The browser may encode a clipboard's image anew: the file kept is what came,
   // the same picture.

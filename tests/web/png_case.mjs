@@ -4,7 +4,8 @@
 // and depth, interlaced, with transparency), the fuzzing corpus's picture in the
 // palette in force, each loads in the page to the desktop's canvas, by a drop, by
 // "Open picture…" and by LOAD; their hostile files leave the canvas as it was and
-// put "not a PNG..." in the file-name field.
+// put "not a PNG..." in the file-name field. GIF goes through the same probe: the
+// page's save is the desktop's, and loads back.
 //
 // run.mjs adds these cases to its own; they start and end at the main menu.
 import { execFileSync } from 'node:child_process';
@@ -242,8 +243,33 @@ export function pngCases(s, a, { check, encodePcx, saveName }) {
     await s.press(RIGHT, MAIN);
   }
 
+  // GIF through the same giflib: the page saves the desktop's bytes, and its save,
+  // dropped over another canvas, gives the canvas back index for index.
+  async function gifCase() {
+    ready();
+    const desktopGif = path.join(work, 'desktop.gif');
+    const wanted = desktop.save(desktopGif, known);
+    await knownOnPage();
+    const download = await saveName(s, 'web.gif ');
+    const bytes = fs.readFileSync(await download.path());
+    fs.writeFileSync(path.join(a.artefacts, 'web.gif'), bytes);
+    check(bytes.equals(wanted), `the page's GIF (${bytes.length} bytes) differs from the desktop's ` +
+          `(${wanted.length} bytes)`);
+    await s.press(RIGHT, MAIN);
+    await s.press(TOOLS_BUTTON, TOOLS);
+    const flipped = known.map((v) => v ^ 1);
+    await drop(s, 'flipped.pcx', encodePcx(flipped, s.sheet.palette));
+    s.canvas.set(flipped);
+    await s.waitMenu(s.menu, 'a second canvas dropped');
+    await drop(s, 'web.gif', bytes);
+    s.canvas.set(known);
+    await s.waitMenu(s.menu, 'the saved GIF loaded back');
+    await s.press(RIGHT, MAIN);
+  }
+
   return [
     ['PNG: the page saves the desktop\'s bytes', saveCase],
+    ['GIF: the page saves the desktop\'s bytes, and loads them back', gifCase],
     ['PNG: every colour type and depth loads as on the desktop (drop, Open picture, LOAD)', tableCase],
     ['PNG: broken files give "not a PNG..." and leave the canvas', hostileCase],
   ];

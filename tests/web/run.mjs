@@ -18,6 +18,9 @@ import { clipboardCases } from './clipboard.mjs';
 import { keptCanvasCases } from './kept_canvas.mjs';
 import { offlineCase } from './offline.mjs';
 import { pngCases } from './png_case.mjs';
+import { barCases } from './bar.mjs';
+import { keyboardFieldCases } from './keyboard_field.mjs';
+import { touchCases } from './touch.mjs';
 
 const W = 320, H = 240;
 const STRIP_TOP = 201, STRIP_BOTTOM = 211;
@@ -126,6 +129,7 @@ class Session {
 
   async pixels() {
     const b64 = await this.page.evaluate(() => {
+      // The page's modules may not have run yet (a reload).
       const p = window.duvo ? window.duvo.pixels() : null;
       if (!p) return null;
       let s = '';
@@ -639,11 +643,13 @@ async function main() {
   const cases = [
     ['title and its key', () => titleCase(s)],
     ['every menu and the ring', () => menusCase(s)],
+    ...barCases({ s, check, sleep, sheet, MAIN, RIGHT, SETTLE }),
     ['freehand line and disc stamp: the desktop\'s pixels', () => exactPixelsCase(s, a.expected)],
     ['colour picker', async () => { cc = await pickerCase(s); }],
     ['a stroke with each of the 19 tool buttons', () => everyToolCase(s, cc)],
     ['save, reload, load: the same canvas, downloaded whole', () => saveReloadLoadCase(s)],
     ['Escape, Backspace and an arrow in the prompt', () => promptKeysCase(s)],
+    ...keyboardFieldCases({ s, check, sleep, FILE_MENU, MAIN, RIGHT, SETTLE }),
     ['Open picture… copies into storage and loads', () => openPictureCase(s, a.artefacts)],
     ...clipboardCases(t),
     ...keptCanvasCases(t),
@@ -651,6 +657,8 @@ async function main() {
     ...pngCases(s, a, { check, encodePcx, saveName }),
     ['quit shows the end of the run', () => quitCase(s)],
     ['a move ends a timed wait only when the cursor may follow it', () => wakeRuleCase(s, url)],
+    ...touchCases({ browser, url, sheet, artefacts: a.artefacts, expected: a.expected, Session, check,
+                    sleep, exactPixelsCase, W, H, CANVAS_COLOR, MAIN, NEXT, RIGHT, RING_NEXT }),
   ];
   let failed = 0;
   await page.goto(url);
