@@ -2,8 +2,9 @@
 # Runs every benchmark and writes the results into bench/README.md: the PCX codec
 # beside Pillow and a memory copy, the PNG codec and nearest colours beside Pillow,
 # the GIF codec beside Pillow, each brush's step, the kit's polls a second, duvo
-# beside GrafX2, Tux Paint and mtPaint in real windows under Xvfb, and undo and redo
-# with the memory their history takes.
+# beside GrafX2, Tux Paint and mtPaint in real windows under Xvfb, undo and redo
+# with the memory their history takes, and what recording a run costs and how fast
+# a session becomes a time-lapse.
 # Usage: bash bench/run.sh [runs of each desktop program, default 3]
 # DUVO_BENCH_NOTE, when set, is a sentence on the run's conditions (say, other work
 # on a shared machine) written beside the figures.
@@ -20,7 +21,8 @@ build="$PWD/build-bench"
 out="$build/bench-results"
 mkdir -p "$out"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUVO_BENCH=ON
-cmake --build "$build" --target duvo duvo_bench duvo_poll_rate png_probe -j"$(nproc)"
+cmake --build "$build" --target duvo duvo_bench duvo_poll_rate duvo_session_bench png_probe \
+  -j"$(nproc)"
 
 # Debian's python3 has Pillow; another python3 first on PATH may not.
 python=/usr/bin/python3
@@ -42,6 +44,12 @@ echo "== real windows under Xvfb ($runs runs each)"
   --out "$out/desktop.json" --shots "$out/shots" >/dev/null
 echo "== duvo's peak memory as its undo history fills, in a real window"
 "$python" bench/undo_memory.py --duvo "$build/duvo" --out "$out/undo_memory.json"
+echo "== recording in real windows, with and without --no-record, interleaved"
+"$python" bench/record_bench.py --duvo "$build/duvo" --rounds 5 --readme bench/README.md \
+  > "$out/record.json"
+echo "== a ten-minute session replayed and made a time-lapse"
+"$build/bench/duvo_session_bench" 5 | tee "$out/session.json"
+"$python" bench/session_report.py --results "$out/session.json" --readme bench/README.md
 echo "== writing bench/README.md"
 "$python" bench/report.py --results "$out" --readme bench/README.md \
   --command "bash bench/run.sh${1:+ $1}" ${DUVO_BENCH_NOTE:+--note "$DUVO_BENCH_NOTE"}

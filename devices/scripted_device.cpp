@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devices/real_device.h"
 #include "devices/scripted.h"
 #include "kit/device.h"
 #include "kit/kit.h"
@@ -109,35 +110,35 @@ bool typed(const key_step& k) {
 
 }  // namespace
 
-bool device_open() {
+bool real::device_open() {
   display_open = display_present;
   return display_open;
 }
 
-void device_close() {
+void real::device_close() {
   if (display_open && close_observer != nullptr) close_observer();
   display_open = false;
 }
 
-bool device_has_mouse() { return mouse_present; }
+bool real::device_has_mouse() { return mouse_present; }
 
-void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
-                    bool cursor_shown) {
+void real::device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
+                          bool cursor_shown) {
   std::memcpy(frame_pixels.data(), pixels, frame_pixels.size());
   std::memcpy(frame_palette.data(), palette, frame_palette.size());
   frame_cursor = cursor_shown;
   ++frame_count;
 }
 
-void device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
-                            bool cursor_shown) {
+void real::device_present_closing(const std::uint8_t* pixels,
+                                  const std::uint8_t* palette, bool cursor_shown) {
   std::memcpy(closing_pixels.data(), pixels, closing_pixels.size());
   closing_cursor = cursor_shown;
   closing_shown = true;
   (void)palette;
 }
 
-void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
+void real::device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   ++poll_count;
   if (poll_observer != nullptr) poll_observer();
   std::int16_t b = 0;
@@ -156,12 +157,12 @@ void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   *buttons = b;
 }
 
-void device_place_pointer(std::int16_t x, std::int16_t y) {
+void real::device_place_pointer(std::int16_t x, std::int16_t y) {
   pointer_x = x;
   pointer_y = y;
 }
 
-bool device_take_key(std::uint8_t* byte) {
+bool real::device_take_key(std::uint8_t* byte) {
   if (key_head == key_count) {
     close_requested = true;
     return false;
@@ -175,7 +176,7 @@ bool device_take_key(std::uint8_t* byte) {
   return true;
 }
 
-bool device_take_tap() {
+bool real::device_take_tap() {
   if (tap_made) {
     tap_made = false;
     return true;
@@ -185,17 +186,17 @@ bool device_take_tap() {
 }
 
 // A glance at the keys neither types the next one nor ends the script.
-bool device_poll_key(std::uint8_t* byte) {
+bool real::device_poll_key(std::uint8_t* byte) {
   if (key_head == key_count || !typed(key_steps[key_head])) return false;
   *byte = key_steps[key_head++].byte;
   return true;
 }
 
-std::uint64_t device_now_us() { return clock_us; }
+std::uint64_t real::device_now_us() { return clock_us; }
 
 // No wait costs real time: the clock jumps to the deadline, and a wait for input
 // ends at once, with the next scripted key typed when a read is waiting for one.
-void device_wait(std::uint64_t until_us, bool input_wakes) {
+void real::device_wait(std::uint64_t until_us, bool input_wakes) {
   if (input_wakes) {
     ++input_wait_count;
     if (key_awaited && key_head < key_count) key_steps[key_head].arrived = true;
@@ -210,10 +211,10 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
   clock_us = std::max(clock_us, until_us);
 }
 
-bool device_close_requested() { return close_requested; }
+bool real::device_close_requested() { return close_requested; }
 
 // The virtual clock never sleeps, so there is nothing to wake.
-void device_wake_from_signal() {}
+void real::device_wake_from_signal() {}
 
 namespace script {
 
@@ -324,12 +325,12 @@ const char* file_kept_last() { return last_file_kept.data(); }
 
 }  // namespace script
 
-void device_set_title(const char* title) {
+void real::device_set_title(const char* title) {
   std::snprintf(window_title.data(), window_title.size(), "%s", title);
 }
 
 // A copy is asked for once its mouse step has come; one too long for size is lost.
-bool device_take_copy_request(char* path, std::size_t size) {
+bool real::device_take_copy_request(char* path, std::size_t size) {
   if (copy_path[0] == '\0' || mouse_step_taken < copy_with_mouse_step) return false;
   const std::size_t length = std::strlen(copy_path.data());
   const bool fits = length < size;
@@ -338,24 +339,24 @@ bool device_take_copy_request(char* path, std::size_t size) {
   return fits;
 }
 
-void device_keep_file(const char* path) {
+void real::device_keep_file(const char* path) {
   ++files_kept_count;
   std::snprintf(last_file_kept.data(), last_file_kept.size(), "%s", path);
 }
 
-void device_show_status(std::uint8_t color, const char* name) {
+void real::device_show_status(std::uint8_t color, const char* name) {
   status_color = color;
   std::snprintf(status_name.data(), status_name.size(), "%s", name);
   ++status_calls;
 }
 
-void device_text_entry(bool on) {
+void real::device_text_entry(bool on) {
   text_entry = on;
   ++text_entry_calls;
 }
 
 // A drop is taken once its mouse step has come; one too long for size is lost.
-bool device_take_dropped_file(char* path, std::size_t size) {
+bool real::device_take_dropped_file(char* path, std::size_t size) {
   if (drop_head == drop_count ||
       mouse_step_taken < drop_steps[drop_head].with_mouse_step) {
     return false;
@@ -365,5 +366,8 @@ bool device_take_dropped_file(char* path, std::size_t size) {
   std::memcpy(path, d.path, std::strlen(d.path) + 1);
   return true;
 }
+
+// Nothing is drawn, so the cursor's place is only what the frames say it is.
+void real::device_show_pointer_at(bool, std::int16_t, std::int16_t) {}
 
 }  // namespace duvo

@@ -16,6 +16,7 @@
 
 #include "devices/cursor_shape.h"
 #include "devices/pointer_interpreter.h"
+#include "devices/real_device.h"
 #include "devices/shown_page.h"
 #include "devices/window_keys.h"
 #include "devices/window_layout.h"
@@ -61,6 +62,10 @@ bool cursor_on = false;
 // that changed are sent to the window system, so a stroke costs little.
 shown_page shown;
 std::array<std::uint32_t, 256> colors;  // ARGB8888
+
+// During a replay the cursor stands where the record's pointer was.
+bool pointer_shown_at = false;
+std::int16_t shown_at_x = 0, shown_at_y = 0;
 
 // Where the cursor was last drawn, if it was.
 bool cursor_drawn = false;
@@ -237,6 +242,10 @@ void render() {
   std::int16_t px = 0, py = 0;
   std::uint32_t state = 0;
   pointer_now(&px, &py, &state);
+  if (pointer_shown_at) {
+    px = shown_at_x;
+    py = shown_at_y;
+  }
   const bool was_drawn = cursor_drawn;
   const int old_x = cursor_drawn_x, old_y = cursor_drawn_y;
   cursor_drawn = cursor_on;
@@ -451,7 +460,7 @@ bool shows_a_window() {
 
 }  // namespace
 
-bool device_open() {
+bool real::device_open() {
   if (window != nullptr) return true;
   DUVO_OUTSIDE_LEAK_CHECK;
   pressed_since_poll = 0;
@@ -535,7 +544,7 @@ bool device_open() {
   return true;
 }
 
-void device_close() {
+void real::device_close() {
   DUVO_OUTSIDE_LEAK_CHECK;
   if (window != nullptr) SDL_DestroyWindow(window);
   window = nullptr;
@@ -546,10 +555,10 @@ void device_close() {
   SDL_Quit();
 }
 
-bool device_has_mouse() { return window != nullptr; }
+bool real::device_has_mouse() { return window != nullptr; }
 
-void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
-                    bool cursor_shown) {
+void real::device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
+                          bool cursor_shown) {
   if (take_shown_palette(shown, palette)) {
     for (int i = 0; i < 256; ++i) {
       colors[i] = 0xff000000u |
@@ -564,12 +573,12 @@ void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
   render();
 }
 
-void device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
-                            bool cursor_shown) {
+void real::device_present_closing(const std::uint8_t* pixels,
+                                  const std::uint8_t* palette, bool cursor_shown) {
   device_present(pixels, palette, cursor_shown);
 }
 
-void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
+void real::device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   *x = screen_width / 2;
   *y = screen_height / 2;
   *buttons = 0;
@@ -591,7 +600,7 @@ void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   input_seen = false;
 }
 
-void device_place_pointer(std::int16_t x, std::int16_t y) {
+void real::device_place_pointer(std::int16_t x, std::int16_t y) {
   // Moving the pointer of a window the user is not in would be rude (and fails).
   if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) == 0) {
     return;
@@ -603,7 +612,7 @@ void device_place_pointer(std::int16_t x, std::int16_t y) {
   if (ow > 0 && oh > 0) SDL_WarpMouseInWindow(window, wx * ww / ow, wy * wh / oh);
 }
 
-bool device_take_key(std::uint8_t* byte) {
+bool real::device_take_key(std::uint8_t* byte) {
   pump();
   if (key_count == 0) return false;
   *byte = keys[key_head];
@@ -612,14 +621,14 @@ bool device_take_key(std::uint8_t* byte) {
   return true;
 }
 
-bool device_poll_key(std::uint8_t* byte) { return device_take_key(byte); }
+bool real::device_poll_key(std::uint8_t* byte) { return device_take_key(byte); }
 
-bool device_take_tap() {
+bool real::device_take_tap() {
   pump();
   return take_pointer_tap(touch);
 }
 
-std::uint64_t device_now_us() { return now_us(); }
+std::uint64_t real::device_now_us() { return now_us(); }
 
 namespace {
 
@@ -648,7 +657,7 @@ bool wait_for_events(int ms) {
 
 }  // namespace
 
-void device_wait(std::uint64_t until_us, bool input_wakes) {
+void real::device_wait(std::uint64_t until_us, bool input_wakes) {
   for (;;) {
     pump();
     if (close_requested) return;
@@ -678,19 +687,19 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
 
 // Looks at the window's events when they were last looked at a while ago, so a
 // long piece of work that asks between its steps still sees the close button.
-bool device_close_requested() {
+bool real::device_close_requested() {
   if (window != nullptr && now_us() - last_pump_us >= close_check_period_us) pump();
   return close_requested;
 }
 
-void device_wake_from_signal() {
+void real::device_wake_from_signal() {
   if (signal_pipe[1] >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = write(signal_pipe[1], &byte, 1);
   }
 }
 
-void device_set_title(const char* title) {
+void real::device_set_title(const char* title) {
   if (window == nullptr || title == nullptr) return;
   SDL_SetWindowTitle(window, title);
   // SDL passes the title through the C library's locale, and in the "C" locale
@@ -706,19 +715,19 @@ void device_set_title(const char* title) {
 }
 
 // The desktop's clipboard is not the program's: no copy is ever asked for.
-bool device_take_copy_request(char*, std::size_t) { return false; }
+bool real::device_take_copy_request(char*, std::size_t) { return false; }
 
 // Files on a desktop last as they are written.
-void device_keep_file(const char*) {}
+void real::device_keep_file(const char*) {}
 
 // The desktop's keyboard is always there, and its window has no bar.
-void device_text_entry(bool on) { (void)on; }
-void device_show_status(std::uint8_t color, const char* name) {
+void real::device_text_entry(bool on) { (void)on; }
+void real::device_show_status(std::uint8_t color, const char* name) {
   (void)color;
   (void)name;
 }
 
-bool device_take_dropped_file(char* path, std::size_t size) {
+bool real::device_take_dropped_file(char* path, std::size_t size) {
   pump();
   if (!drop_waiting) return false;
   drop_waiting = false;
@@ -726,6 +735,14 @@ bool device_take_dropped_file(char* path, std::size_t size) {
   if (path == nullptr || length >= size) return false;
   std::memcpy(path, dropped_path.data(), length + 1);
   return true;
+}
+
+void real::device_show_pointer_at(bool show, std::int16_t x, std::int16_t y) {
+  const bool moved = show != pointer_shown_at || x != shown_at_x || y != shown_at_y;
+  pointer_shown_at = show;
+  shown_at_x = x;
+  shown_at_y = y;
+  if (moved && cursor_on) cursor_pending = true;
 }
 
 }  // namespace duvo

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/byte_hash.h"
 #include "state/budgets.h"
 
 namespace duvo {
@@ -27,6 +28,8 @@ path_buffer temp_name;
 path_buffer final_name;
 // A fixed buffer in front of the temporary file.
 std::array<std::uint8_t, file_write_buffer_bytes> out_buffer;
+// The hash of every byte written to the file begun (byte_hash.h).
+std::uint64_t bytes_hash = byte_hash_start;
 std::size_t out_used = 0;
 
 // Files no save may replace, by device and inode.
@@ -148,6 +151,7 @@ bool atomic_file_begin(const char* name) {
   file_fd = ::mkostemp(temp_name.data(), O_CLOEXEC);
   if (file_fd < 0) return false;
   out_used = 0;
+  bytes_hash = byte_hash_start;
   file_ok = true;
   // The owner and group first, since a change of owner may clear mode bits. Where
   // the process may not give the file away (EPERM), or the ids cannot be mapped
@@ -169,6 +173,7 @@ bool atomic_file_write(void*, const std::uint8_t* bytes, std::size_t size) {
     if (out_used == out_buffer.size() && !flush_buffer()) return file_ok = false;
     const std::size_t n = std::min(size, out_buffer.size() - out_used);
     std::memcpy(out_buffer.data() + out_used, bytes, n);
+    bytes_hash = byte_hash(bytes_hash, bytes, n);
     out_used += n;
     bytes += n;
     size -= n;
@@ -209,5 +214,7 @@ void atomic_file_protect(int slot, const char* name) {
     f.inode = st.st_ino;
   }
 }
+
+std::uint64_t atomic_file_hash() { return bytes_hash; }
 
 }  // namespace duvo

@@ -29,6 +29,9 @@ bool atomic_file_write(void* context, const std::uint8_t* bytes, std::size_t siz
 // left as it was, and false. A replaced file's permission bits (0777 only) are kept,
 // and its owner and group where the process may set them.
 bool atomic_file_commit();
+// The hash (formats/byte_hash.h) of every byte handed to the file last begun, so a
+// session's record can name the picture a save wrote.
+std::uint64_t atomic_file_hash();
 // Removes the temporary file without touching the name; harmless when none is begun.
 void atomic_file_abandon();
 

@@ -9,6 +9,7 @@
 #include "formats/gif_reader.h"
 #include "formats/gif_writer.h"
 #include "formats/messages.h"
+#include "formats/picture_record.h"
 #include "formats/png_reader.h"
 #include "formats/png_writer.h"
 #include "kit/kit.h"
@@ -26,13 +27,24 @@ bool ends_in(const char* name, const char* extension) {
 bool names_png(const char* name) { return ends_in(name, ".png"); }
 bool names_gif(const char* name) { return ends_in(name, ".gif"); }
 
-}  // namespace
-
-std::int16_t read_picture(const char* name) {
+std::int16_t read_by_format(const char* name) {
   if (names_png(name)) return show_png(name);
   if (names_gif(name)) return show_gif(name);
   // Flags 1: the picture's own palette is not used; the sheet's stays in force.
   return show_pcx(name, 1);
+}
+
+std::int16_t write_by_format(const char* name) {
+  if (names_png(name)) return make_png(name);
+  if (names_gif(name)) return make_gif(name);
+  return make_pcx(0, 319, 0, 239, name);
+}
+
+}  // namespace
+
+// Through the record of the run, which a replay answers from.
+std::int16_t read_picture(const char* name) {
+  return recorded_read(name, read_by_format);
 }
 
 const char* read_failure_message(const char* name, std::int16_t result) {
@@ -42,9 +54,7 @@ const char* read_failure_message(const char* name, std::int16_t result) {
 }
 
 std::int16_t write_picture(const char* name) {
-  if (names_png(name)) return make_png(name);
-  if (names_gif(name)) return make_gif(name);
-  return make_pcx(0, 319, 0, 239, name);
+  return recorded_write(name, write_by_format);
 }
 
 }  // namespace duvo

@@ -67,4 +67,24 @@ bool device_take_copy_request(char* path, std::size_t size);
 // nothing with it (the scripted device counts it, for tests).
 void device_keep_file(const char* path);
 
+// What a record of the run needs beside the answers above: the seed, and the loads
+// and saves, so a replay reads and writes no file. The session device records and
+// replays them; a device that no recorder sits over passes them by.
+// Whether the device can record the run and replay a record (the session device).
+bool device_records();
+// The random generator's seed: seed itself, or when replaying the one recorded.
+std::uint32_t device_seed(std::uint32_t seed);
+// Whether this run replays a record (a replay keeps no canvas at its end).
+bool device_replaying();
+// When replaying, the result of the load to come, with the changes it made XORed
+// into canvas (page_size bytes), and true; no file is read. False otherwise.
+bool device_replay_load(std::int16_t* result, std::uint8_t* canvas);
+// A load of name ended with result, its canvas turned from before to after.
+void device_note_load(const char* name, std::int16_t result, const std::uint8_t* before,
+                      const std::uint8_t* after);
+// When replaying, the result of the save to come, and true; nothing is written.
+bool device_replay_save(std::int16_t* result);
+// A save of name ended with result; hash is that of the bytes written.
+void device_note_save(const char* name, std::int16_t result, std::uint64_t hash);
+
 }  // namespace duvo

@@ -16,12 +16,13 @@ ALLOWED = {
     "kit": ["state"],
     "formats": ["kit", "state"],
     "devices": ["kit", "state"],
+    "sessions": ["devices", "formats", "kit", "state"],
     "tools": ["kit", "state"],
     "colour": ["kit", "state"],
     "files": ["formats", "kit", "state"],
-    "shell": ["files", "colour", "tools", "formats", "kit", "state"],
+    "shell": ["sessions", "files", "colour", "tools", "formats", "kit", "state"],
     "art": ["formats", "kit", "state"],
-    "web": ["shell", "devices", "files", "colour", "tools", "formats", "kit", "state"],
+    "web": ["shell", "sessions", "devices", "files", "colour", "tools", "formats", "kit", "state"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -5,7 +5,7 @@
 #   deps.sh [PACKAGE...]           that, and the tests' and benchmarks' tools too
 set -euo pipefail
 # A compiler, CMake, SDL2 (whose headers bring libX11's), libpng (PNG pictures) and
-# giflib (GIF pictures) build the program.
+# giflib (GIF pictures, the time-lapse's animated GIF) build the program.
 build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgif-dev)
 # GoogleTest and Google Benchmark; Xvfb and the X tools for the real-window tests;
 # clang and its runtime give the fuzzer; python3, Pillow and ImageMagick drive and

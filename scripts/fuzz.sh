@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the picture readers' fuzz entries with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) in build-fuzz and runs each for a bounded time on a
-# copy of its seed corpus: the PCX reader, then the PNG and GIF readers. Fails on any crash,
-# leak, timeout, sanitizer report or oracle fault. DUVO_FUZZ_SECONDS sets the time of
+# copy of its seed corpus: the PCX reader, then the PNG, GIF and session readers.
+# Fails on any crash, leak, timeout, sanitizer report or oracle fault. DUVO_FUZZ_SECONDS sets the time of
 # each entry (60 by default).
 # Inputs found stay in build-fuzz/<entry>/corpus; worth keeping ones are minimized
 # and committed by hand. Each run's whole log (progress lines, the recommended
@@ -17,6 +17,7 @@ entries=(
   "pcx_reader_fuzz tests/fuzz/corpus 40000"
   "png_reader_fuzz tests/fuzz/png_corpus 20000"
   "gif_reader_fuzz tests/fuzz/gif_corpus 20000"
+  "session_reader_fuzz tests/fuzz/session_corpus 20000"
 )
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

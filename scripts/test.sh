@@ -48,7 +48,7 @@ echo "== tests, sanitizer build"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs" | tee -a "$summaries"
-echo "== fuzzing the PCX, PNG and GIF readers"
+echo "== fuzzing the PCX, PNG, GIF and session readers"
 bash scripts/fuzz.sh
 echo "== the page in headless Chromium"
 # deps.sh installs emscripten and chromium; only a machine without them skips this.

@@ -2,10 +2,13 @@
 #include "shell/command_line.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "shell/kept_canvas.h"
+#include "shell/session_runs.h"
 #include "shell/startup.h"
+#include "shell/timelapse.h"
 
 #ifndef DUVO_VERSION
 #define DUVO_VERSION "0.0.0"
@@ -20,6 +23,10 @@ namespace {
 constexpr char usage_text[] =
     "Usage: duvo [PICTURE]\n"
     "       duvo --recover\n"
+    "       duvo --no-record [PICTURE | --recover]\n"
+    "       duvo --replay [SESSION] [--speed N]\n"
+    "       duvo --sessions\n"
+    "       duvo --timelapse SOURCE OUT.gif [--seconds N] [--scale K]\n"
     "       duvo --help | --version\n";
 
 constexpr char help_text[] =
@@ -30,6 +37,17 @@ constexpr char help_text[] =
     "  PICTURE     open this picture (PCX, or PNG or GIF by its extension) after\n"
     "              the title\n"
     "  --recover   open the newest canvas kept with unsaved work\n"
+    "  --no-record paint without recording the run\n"
+    "  --replay [SESSION]\n"
+    "              play a recorded run again in the window (the newest, or SESSION:\n"
+    "              a number --sessions shows, or a path); Space pauses, Escape ends\n"
+    "  --speed N   replay N times faster (1 to 64)\n"
+    "  --sessions  list the recorded runs kept\n"
+    "  --timelapse SOURCE OUT.gif\n"
+    "              write the painting of a recorded run as an animated GIF, without\n"
+    "              a window; SOURCE is a session, or a picture a kept session saved\n"
+    "  --seconds N the time-lapse's length in seconds (3 to 3600, default 20)\n"
+    "  --scale K   the time-lapse K times bigger than the canvas (1 to 4)\n"
     "  --help      show this help and end\n"
     "  --version   show the version and end\n"
     "  --          end of options: a PICTURE after it may begin with '-'\n"
@@ -50,12 +68,21 @@ constexpr char help_text[] =
     "a PCX picture.\n"
     "A canvas with unsaved work is kept at every way out (the quit button, closing\n"
     "the window, SIGINT, SIGTERM, SIGHUP) as $XDG_STATE_HOME/duvo/unsaved-*.pcx\n"
-    "(by default ~/.local/state/duvo/); the newest 20 are kept.\n"
+    "(by default ~/.local/state/duvo/); the newest 20 are kept. Every run is\n"
+    "recorded in sessions/ there, the newest 20 kept, unless --no-record.\n"
     "\n"
     "Exit status: 0 after a quit, 1 no mouse, 2 a bad picture file or command\n"
     "line, 3 no display.\n";
 
 bool is(const char* arg, const char* option) { return std::strcmp(arg, option) == 0; }
+
+// A whole number from low to high, else -1.
+int number_in(const char* text, int low, int high) {
+  if (text == nullptr || *text < '0' || *text > '9' || std::strlen(text) > 6) return -1;
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  return *end == '\0' && n >= low && n <= high ? static_cast<int>(n) : -1;
+}
 
 command_line usage_error(const char* fault, const char* argument) {
   command_line line;
@@ -70,6 +97,8 @@ command_line usage_error(const char* fault, const char* argument) {
 command_line parse_command_line(int argc, const char* const* argv) {
   command_line line;
   bool options_ended = false;
+  bool replay = false, sessions = false, timelapse = false;
+  bool speed_given = false, seconds_given = false, scale_given = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     // A lone "-" is a picture's name: duvo reads no picture from its input.
@@ -84,6 +113,33 @@ command_line parse_command_line(int argc, const char* const* argv) {
         return line;
       } else if (is(arg, "--recover")) {
         line.recover = true;
+      } else if (is(arg, "--no-record")) {
+        line.no_record = true;
+      } else if (is(arg, "--sessions")) {
+        sessions = true;
+      } else if (is(arg, "--replay")) {
+        replay = true;
+        // The session is the next argument, unless it is an option.
+        if (i + 1 < argc && argv[i + 1][0] != '-') line.session = argv[++i];
+      } else if (is(arg, "--timelapse")) {
+        if (i + 2 >= argc)
+          return usage_error("--timelapse needs SOURCE and OUT.gif", arg);
+        timelapse = true;
+        line.source = argv[++i];
+        line.out = argv[++i];
+      } else if (is(arg, "--speed") || is(arg, "--seconds") || is(arg, "--scale")) {
+        const bool speed = is(arg, "--speed"), seconds = is(arg, "--seconds");
+        const int n = number_in(i + 1 < argc ? argv[i + 1] : nullptr, seconds ? 3 : 1,
+                                speed ? 64 : (seconds ? 3600 : 4));
+        if (n < 0) {
+          return usage_error(speed     ? "--speed takes a number from 1 to 64"
+                             : seconds ? "--seconds takes a number from 3 to 3600"
+                                       : "--scale takes a number from 1 to 4",
+                             i + 1 < argc ? argv[i + 1] : arg);
+        }
+        ++i;
+        (speed ? line.speed : seconds ? line.seconds : line.scale) = n;
+        (speed ? speed_given : seconds ? seconds_given : scale_given) = true;
       } else {
         return usage_error("unknown option", arg);
       }
@@ -95,6 +151,21 @@ command_line parse_command_line(int argc, const char* const* argv) {
   if (line.recover && line.picture != nullptr) {
     return usage_error("--recover opens a kept canvas, not a picture", line.picture);
   }
+  // A replay, the list and the time-lapse each stand alone.
+  const int alone = (replay ? 1 : 0) + (sessions ? 1 : 0) + (timelapse ? 1 : 0);
+  const bool painting = line.picture != nullptr || line.recover || line.no_record;
+  if (alone > 1 || (alone == 1 && painting)) {
+    return usage_error("one thing at a time",
+                       replay ? "--replay" : (sessions ? "--sessions" : "--timelapse"));
+  }
+  if (speed_given && !replay) return usage_error("--speed is for --replay", "--speed");
+  if ((scale_given || seconds_given) && !timelapse) {
+    return usage_error("--seconds and --scale are for --timelapse",
+                       scale_given ? "--scale" : "--seconds");
+  }
+  if (replay) line.request = start_request::replay;
+  if (sessions) line.request = start_request::sessions;
+  if (timelapse) line.request = start_request::timelapse;
   return line;
 }
 
@@ -113,16 +184,23 @@ int run_command_line(int argc, const char* const* argv) {
       std::fputs(usage_text, stderr);
       std::fputs("Try 'duvo --help' for more.\n", stderr);
       return exit_usage;
+    case start_request::replay:
+      return run_replay(line.session, line.speed);
+    case start_request::sessions:
+      return list_kept_sessions();
+    case start_request::timelapse:
+      return run_timelapse(line.source, line.out, line.seconds, line.scale);
     case start_request::paint:
       break;
   }
-  if (!line.recover) return run_program(line.picture);
+  const bool record = !line.no_record;
+  if (!line.recover) return run_recorded(line.picture, record);
   static char kept[state_path_size];
   if (!find_newest_kept_canvas(kept)) {
     std::fputs("duvo: no kept canvas to recover; starting blank\n", stderr);
-    return run_program(nullptr);
+    return run_recorded(nullptr, record);
   }
-  return run_program(kept);
+  return run_recorded(kept, record);
 }
 
 }  // namespace duvo

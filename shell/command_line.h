@@ -1,11 +1,20 @@
-// The command line: a picture to open, --recover, --help and --version.
+// The command line: a picture to open, --recover, --help and --version; the
+// sessions' --no-record, --replay, --speed, --sessions and --timelapse.
 #pragma once
 
 #include <cstdint>
 
 namespace duvo {
 
-enum class start_request : std::uint8_t { paint, help, version, usage_error };
+enum class start_request : std::uint8_t {
+  paint,
+  help,
+  version,
+  usage_error,
+  replay,
+  sessions,
+  timelapse
+};
 
 struct command_line {
   start_request request = start_request::paint;
@@ -13,6 +22,17 @@ struct command_line {
   const char* picture = nullptr;
   // Open the newest kept canvas instead.
   bool recover = false;
+  // Paint without recording the run.
+  bool no_record = false;
+  // The session to replay (nullptr: the newest), and how many times faster.
+  const char* session = nullptr;
+  int speed = 1;
+  // The time-lapse: its source (a session or a picture), the GIF it writes, how long
+  // it lasts and how much bigger than the canvas it is.
+  const char* source = nullptr;
+  const char* out = nullptr;
+  int seconds = 20;
+  int scale = 1;
   // For a usage error: what was wrong, and the argument at fault.
   const char* fault = nullptr;
   const char* argument = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "kit/device.h"
 #include "kit/kit.h"
 #include "kit/random.h"
 #include "shell/kept_canvas.h"
@@ -31,7 +32,7 @@ int run_program(const char* picture) {
   reset_globals();
 
   // 1..3: the generator, the mode to come back to, the 320 x 240 display.
-  seed_random(static_cast<std::uint32_t>(std::time(nullptr)));
+  seed_random(device_seed(static_cast<std::uint32_t>(std::time(nullptr))));
   start_mode = get_video_mode();
   set_video_mode(graphics_mode);
   if (display_failed()) {
@@ -92,8 +93,9 @@ int run_program(const char* picture) {
 }
 
 void quit_program() {
-  // Before anything is erased; it never stops the rest of the way out.
-  keep_unsaved_canvas();
+  // Before anything is erased; it never stops the rest of the way out. A replay
+  // keeps nothing: its canvas is the record's.
+  if (!device_replaying()) keep_unsaved_canvas();
   mouse_release();
   erase_page();
   set_page(1);

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "kit/kit.h"
-#include "shell/change_codec.h"
+#include "formats/change_codec.h"
 
 namespace duvo {
 namespace {

@@ -48,6 +48,15 @@ constexpr int kept_canvas_sync_ms = 1000;
 constexpr std::size_t web_storage_reserve_bytes = std::size_t{1} << 20;
 constexpr std::size_t web_file_limit_bytes = std::size_t{8} << 20;
 
+// The record of each run (a session): written and read a block at a time, a block
+// at most session_block_bytes; one run records at most session_bytes_limit, then
+// stops recording (the painting goes on); the newest session_limit stay, and older
+// ones go while the sessions together take more than sessions_dir_bytes_limit.
+constexpr std::size_t session_block_bytes = 192 * 1024;
+constexpr std::uint64_t session_bytes_limit = std::uint64_t{64} << 20;
+constexpr int session_limit = 20;
+constexpr std::uint64_t sessions_dir_bytes_limit = std::uint64_t{256} << 20;
+
 // Picture files are read and written through buffers of this many bytes.
 constexpr std::size_t file_read_buffer_bytes = 16 * 1024;
 constexpr std::size_t file_write_buffer_bytes = 16 * 1024;

@@ -681,7 +681,8 @@ def case_close(args):
 
 def kept_files(state_home):
     folder = os.path.join(state_home, "duvo")
-    return sorted(os.path.join(folder, n) for n in os.listdir(folder)) \
+    # The run's record has a directory of its own there.
+    return sorted(os.path.join(folder, n) for n in os.listdir(folder) if n != "sessions") \
         if os.path.isdir(folder) else []
 
 

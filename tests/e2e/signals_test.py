@@ -197,7 +197,8 @@ def kept_files(state_home):
     folder = os.path.join(state_home, "duvo")
     if not os.path.isdir(folder):
         return []
-    return sorted(os.path.join(folder, n) for n in os.listdir(folder))
+    # The run's record has a directory of its own there.
+    return sorted(os.path.join(folder, n) for n in os.listdir(folder) if n != "sessions")
 
 
 def main():

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kit/kit.h"
-#include "shell/change_codec.h"
+#include "formats/change_codec.h"
 
 namespace duvo {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/change_codec.h"
+#include "formats/change_codec.h"
 #include "shell/undo_buttons.h"
 #include "state/globals.h"
 #include "tests/shell/canvas_session.h"

@@ -1,7 +1,7 @@
 // Tokens of changes: a little-endian base-128 number whose low two bits are the kind
 // and whose rest is the length less one; a run token is followed by its byte, a
 // literal token by its bytes.
-#include "shell/change_codec.h"
+#include "formats/change_codec.h"
 
 namespace duvo {
 namespace {

@@ -1,0 +1,177 @@
+// The session device: the kit's device, standing over the real one. Recording, it
+// passes every call down and notes each answer; replaying, it answers from the
+// record and only shows what the program draws; with neither (--no-record), every
+// call goes straight down.
+#include "devices/real_device.h"
+#include "kit/device.h"
+#include "sessions/recorder.h"
+#include "sessions/replayer.h"
+
+namespace duvo {
+
+using session::replaying;
+
+namespace {
+
+// A replay without a window opens none.
+bool windowless() { return session::replay_headless(); }
+
+}  // namespace
+
+bool device_open() {
+  if (windowless()) return true;
+  const bool opened = real::device_open();
+  if (opened) session::record_display_opened();
+  return opened;
+}
+
+void device_close() {
+  if (!windowless()) real::device_close();
+}
+
+bool device_has_mouse() {
+  if (replaying()) return session::replay_mouse();
+  const bool present = real::device_has_mouse();
+  session::record_mouse(present);
+  return present;
+}
+
+void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
+                    bool cursor_shown) {
+  session::watch_frame();
+  if (!windowless()) real::device_present(pixels, palette, cursor_shown);
+}
+
+void device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
+                            bool cursor_shown) {
+  if (!windowless()) real::device_present_closing(pixels, palette, cursor_shown);
+}
+
+void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
+  if (replaying()) {
+    const session::pointer p = session::replay_pointer();
+    *x = p.x;
+    *y = p.y;
+    *buttons = p.buttons;
+    if (!windowless()) real::device_show_pointer_at(true, p.x, p.y);
+    return;
+  }
+  real::device_pointer(x, y, buttons);
+  session::record_pointer({*x, *y, *buttons});
+}
+
+// A replay leaves the user's pointer where the user has it.
+void device_place_pointer(std::int16_t x, std::int16_t y) {
+  if (!replaying()) real::device_place_pointer(x, y);
+}
+
+bool device_take_key(std::uint8_t* byte) {
+  if (replaying()) return session::replay_key(byte);
+  const bool taken = real::device_take_key(byte);
+  session::record_key(taken, taken ? *byte : 0);
+  return taken;
+}
+
+bool device_take_tap() {
+  if (replaying()) return session::replay_tap();
+  const bool tapped = real::device_take_tap();
+  session::record_tap(tapped);
+  return tapped;
+}
+
+bool device_poll_key(std::uint8_t* byte) {
+  if (replaying()) return session::replay_key(byte);
+  const bool taken = real::device_poll_key(byte);
+  session::record_key(taken, taken ? *byte : 0);
+  return taken;
+}
+
+std::uint64_t device_now_us() {
+  if (replaying()) return session::replay_clock();
+  const std::uint64_t now = real::device_now_us();
+  session::record_clock(now);
+  return now;
+}
+
+void device_wait(std::uint64_t until_us, bool input_wakes) {
+  if (replaying()) {
+    session::replay_wait(until_us, input_wakes);
+    return;
+  }
+  session::record_wait(until_us, input_wakes);
+  real::device_wait(until_us, input_wakes);
+}
+
+bool device_close_requested() {
+  if (replaying()) return session::replay_close();
+  return session::record_close(real::device_close_requested());
+}
+
+void device_wake_from_signal() {
+  session::record_signal();
+  if (!windowless()) real::device_wake_from_signal();
+}
+
+void device_set_title(const char* title) {
+  if (!windowless()) real::device_set_title(title);
+}
+
+void device_text_entry(bool on) {
+  if (!windowless()) real::device_text_entry(on);
+}
+
+void device_show_status(std::uint8_t color, const char* name) {
+  if (!windowless()) real::device_show_status(color, name);
+}
+
+bool device_take_dropped_file(char* path, std::size_t size) {
+  if (replaying()) return session::replay_drop(path, size);
+  const bool taken = real::device_take_dropped_file(path, size);
+  session::record_drop(taken, path);
+  return taken;
+}
+
+// A desktop window is never asked for a copy (only the page is), so none is recorded
+// and a replay is asked for none.
+bool device_take_copy_request(char* path, std::size_t size) {
+  if (replaying()) return false;
+  return real::device_take_copy_request(path, size);
+}
+
+// A replay writes no file, so it has none to keep.
+void device_keep_file(const char* path) {
+  if (!replaying()) real::device_keep_file(path);
+}
+
+bool device_records() { return true; }
+
+std::uint32_t device_seed(std::uint32_t seed) {
+  if (replaying()) return session::replay_seed(seed);
+  session::record_seed(seed);
+  return seed;
+}
+
+bool device_replaying() { return replaying(); }
+
+bool device_replay_load(std::int16_t* result, std::uint8_t* canvas) {
+  if (replaying()) return session::replay_load(result, canvas);
+  session::record_pause();
+  return false;
+}
+
+void device_note_load(const char* name, std::int16_t result, const std::uint8_t* before,
+                      const std::uint8_t* after) {
+  session::record_load(name, result, before, after);
+}
+
+bool device_replay_save(std::int16_t* result) {
+  if (replaying()) return session::replay_save(result);
+  session::record_pause();
+  return false;
+}
+
+void device_note_save(const char* name, std::int16_t result, std::uint64_t hash) {
+  session::record_save(name, result, hash);
+}
+
+}  // namespace duvo

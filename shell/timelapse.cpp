@@ -1,0 +1,242 @@
+// The time-lapse: the run replayed at full speed, twice: once to learn how long its
+// painting took, once to write the frames, each the changed rectangle of the canvas
+// (under any strip, as the canvas kept at the way out is) at most every few
+// hundredths of a second of the GIF, the last held two seconds.
+#include "shell/timelapse.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "formats/byte_hash.h"
+#include "formats/gif_animation.h"
+#include "kit/kit.h"
+#include "kit/kit_input.h"
+#include "sessions/replayer.h"
+#include "sessions/session_reader.h"
+#include "shell/menu_strip.h"
+#include "shell/session_runs.h"
+#include "shell/startup.h"
+#include "state/budgets.h"
+
+namespace duvo {
+namespace {
+
+// The shortest time a frame is shown, in hundredths of a second, and the last.
+constexpr int frame_cs = 4;
+constexpr int hold_cs = 200;
+
+std::array<std::uint8_t, page_size> canvas;    // the canvas now
+std::array<std::uint8_t, page_size> pending;   // the frame not yet written
+std::array<std::uint8_t, page_size> previous;  // the frame written before it
+std::array<std::uint8_t, 768> pending_palette;
+std::array<std::uint8_t, 768> latest_palette;
+struct rect {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+rect pending_rect;
+bool have_pending = false;
+bool writing = false;
+bool failed = false;
+int frames = 0;
+// The GIF's clock: the painting's time, squeezed by this much (in 1/1000).
+std::uint64_t squeeze_permille = 1000;
+std::uint64_t pending_cs = 0;
+std::uint64_t last_active_us = 0;
+
+// The canvas page with the rows under an open strip put back.
+void compose() {
+  std::memcpy(canvas.data(), page_pixels(0), page_size);
+  if (!strip_is_open()) return;
+  for (int r = 0; r < strip_height; ++r) {
+    std::memcpy(canvas.data() + (211 - r) * screen_width,
+                strip_save.data() + r * strip_width, strip_width);
+  }
+}
+
+// The rectangle where a and b differ; width 0 when nowhere.
+rect changed(const std::uint8_t* a, const std::uint8_t* b) {
+  int x0 = screen_width, x1 = -1, y0 = screen_height, y1 = -1;
+  for (int y = 0; y < screen_height; ++y) {
+    const std::uint8_t* ra = a + y * screen_width;
+    const std::uint8_t* rb = b + y * screen_width;
+    if (std::memcmp(ra, rb, screen_width) == 0) continue;
+    if (y < y0) y0 = y;
+    y1 = y;
+    int l = 0, r = screen_width - 1;
+    while (ra[l] == rb[l]) ++l;
+    while (ra[r] == rb[r]) --r;
+    if (l < x0) x0 = l;
+    if (r > x1) x1 = r;
+  }
+  if (y1 < 0) return {};
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+std::uint64_t gif_cs(std::uint64_t active_us) {
+  return active_us * squeeze_permille / 1000 / 10000;
+}
+
+void write_pending(std::uint64_t until_cs) {
+  if (!have_pending || failed) return;
+  const int delay = static_cast<int>(until_cs > pending_cs ? until_cs - pending_cs : 1);
+  if (!gif_animation_frame(pending.data(), pending_rect.left, pending_rect.top,
+                           pending_rect.width, pending_rect.height, delay,
+                           pending_palette.data())) {
+    failed = true;
+  }
+  ++frames;
+  previous = pending;
+  have_pending = false;
+}
+
+// At each frame the replayed program presents, once its menus have started.
+void watch() {
+  if (session::replay_polls() == 0) return;
+  last_active_us = session::replay_active_us();
+  std::memcpy(latest_palette.data(), palette_in_force(), 768);
+  if (!writing || failed) return;
+  // The canvas as it stands whenever a frame is shown: the last of them ends the GIF.
+  compose();
+  const std::uint64_t now_cs = gif_cs(last_active_us);
+  if (have_pending && now_cs < pending_cs + frame_cs) return;
+  const std::uint8_t* against = have_pending ? pending.data() : previous.data();
+  rect r = changed(canvas.data(), against);
+  if (frames == 0 && !have_pending) r = {0, 0, screen_width, screen_height};
+  if (r.width == 0) return;
+  write_pending(now_cs);
+  pending = canvas;
+  std::memcpy(pending_palette.data(), palette_in_force(), 768);
+  pending_rect = r;
+  pending_cs = now_cs;
+  have_pending = true;
+}
+
+bool replay_once(const char* path, int stop_after_save) {
+  session::replay_options options;
+  options.headless = true;
+  options.stop_after_save = stop_after_save;
+  if (!session::start_replay(path, options)) return false;
+  session::set_frame_watch(watch);
+  static char picture[session::name_limit + 1];
+  const bool named = session::replay_picture(picture);
+  // Each pass starts the program as it starts in a process of its own.
+  kit::reset_session();
+  run_program(named ? picture : nullptr);
+  session::set_frame_watch(nullptr);
+  return true;
+}
+
+// The newest kept session that saved exactly the bytes of the file at source, and
+// which of its saves that was; 0 when none did, -1 when the file cannot be read.
+int find_saving_session(const char* source, char (&path)[session::store_path_size]) {
+  std::FILE* file = std::fopen(source, "rbe");
+  if (file == nullptr) return -1;
+  static std::array<std::uint8_t, file_read_buffer_bytes> buffer;
+  std::uint64_t hash = byte_hash_start;
+  std::size_t got = 0;
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+    hash = byte_hash(hash, buffer.data(), got);
+  }
+  const bool broken = std::ferror(file) != 0;
+  std::fclose(file);
+  if (broken) return -1;
+  static char dir[session::store_path_size];
+  static char names[session_limit][256];
+  const int found = find_sessions_dir(dir) ? session::list_sessions(dir, names) : 0;
+  static session::summary s;
+  for (int i = 0; i < found; ++i) {
+    if (std::snprintf(path, sizeof path, "%s/%s", dir, names[i]) >=
+        static_cast<int>(sizeof path)) {
+      continue;
+    }
+    const bool read = session::reader_open(path, &s, true, hash);
+    session::reader_close();
+    if (read && s.save_found > 0) return s.save_found;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int run_timelapse(const char* source, const char* out, int seconds, int scale) {
+  static char path[session::store_path_size];
+  static session::summary s;
+  int stop_after_save = 0;
+  static char dir[session::store_path_size];
+  // A number is a session as --sessions numbers them, unless a file has that name.
+  const bool numbered = source[0] >= '0' && source[0] <= '9' &&
+                        std::strspn(source, "0123456789") == std::strlen(source) &&
+                        access(source, F_OK) != 0;
+  if (numbered) {
+    if (!find_sessions_dir(dir) || !session::find_session(dir, source, path)) {
+      std::fprintf(stderr, "duvo: no such session: %s\n", source);
+      return exit_usage;
+    }
+  } else if (session::reader_open(source, &s)) {
+    session::reader_close();
+    std::snprintf(path, sizeof path, "%s", source);
+  } else {
+    stop_after_save = find_saving_session(source, path);
+    if (stop_after_save < 0) {
+      std::fprintf(stderr, "duvo: cannot read %s: %s\n", source, std::strerror(errno));
+      return exit_usage;
+    }
+    if (stop_after_save == 0) {
+      std::fprintf(
+          stderr,
+          "duvo: %s is neither a session file nor a picture that a kept session "
+          "saved\n",
+          source);
+      return exit_usage;
+    }
+  }
+  // The first pass finds how long the painting took.
+  writing = failed = have_pending = false;
+  frames = 0;
+  last_active_us = 0;
+  if (!replay_once(path, stop_after_save)) return not_a_session(path);
+  session::finish_replay();
+  const std::uint64_t painting_cs = last_active_us / 10000;
+  const std::uint64_t room_cs = static_cast<std::uint64_t>(seconds) * 100 - hold_cs;
+  squeeze_permille = painting_cs > room_cs ? room_cs * 1000 / painting_cs : 1000;
+
+  // The second writes it.
+  writing = true;
+  previous.fill(0);
+  // The GIF's colours are the palette in force at the end of the painting; a frame
+  // shown in another carries its own.
+  canvas.fill(0);
+  const bool begun = gif_animation_begin(out, scale, latest_palette.data());
+  if (begun) replay_once(path, stop_after_save);
+  if (begun && !failed) {
+    // The canvas as the replay left it, then held.
+    const std::uint64_t end_cs = gif_cs(last_active_us);
+    const rect r =
+        changed(canvas.data(), have_pending ? pending.data() : previous.data());
+    if (r.width > 0 || !have_pending) {
+      write_pending(end_cs > pending_cs ? end_cs : pending_cs + 1);
+      pending = canvas;
+      pending_palette = latest_palette;
+      pending_rect = r.width > 0 ? r : rect{0, 0, screen_width, screen_height};
+      pending_cs = end_cs;
+      have_pending = true;
+    }
+    write_pending(pending_cs + hold_cs +
+                  (end_cs > pending_cs ? end_cs - pending_cs : 0));
+  }
+  session::finish_replay();
+  writing = false;
+  if (!begun || failed || !gif_animation_end()) {
+    gif_animation_abandon();
+    std::fprintf(stderr, "duvo: cannot write %s\n", out);
+    return exit_usage;
+  }
+  std::fprintf(stderr, "duvo: time-lapse written to %s: %d frames\n", out, frames);
+  return exit_quit;
+}
+
+}  // namespace duvo

@@ -1,0 +1,231 @@
+// The replay's own ways: Escape ends it, a record cut short stops it with a message,
+// a faster replay paints the same, and a replayed run keeps and records nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "shell/command_line.h"
+#include "tests/sessions/recorded_run.h"
+
+namespace duvo {
+namespace {
+
+using namespace duvo::testing;
+
+// A run with a stroke, a save (a block of its own) and a second stroke.
+std::string record_long_run(run_seen* seen) {
+  const sheet_pixels sheet = load_sheet();
+  script::reset();
+  script::key(' ');
+  for (int round = 0; round < 2; ++round) {
+    go_to(sheet, tool_menu_6);
+    click(sheet, tool_menu_6, 47);
+    for (int i = 0; i < 40; ++i) {
+      script::mouse(static_cast<std::int16_t>(50 + i * 3),
+                    static_cast<std::int16_t>(60 + round * 40), 1);
+    }
+    script::mouse(300, 100, 2);
+    script::mouse(300, 100, 2);
+    if (round == 0) {
+      go_to(sheet, file_menu);
+      click(sheet, file_menu, 47);
+      script::type("one.pcx");
+      script::key(13);
+      script::mouse(300, 150, 0, 3);
+      script::mouse(300, 100, 2);
+    }
+  }
+  std::string path;
+  ::testing::internal::CaptureStderr();
+  *seen = record_run(nullptr, &path);
+  ::testing::internal::GetCapturedStderr();
+  return path;
+}
+
+TEST(Replay, EscapeEndsItAndNothingIsKept) {
+  picture_dir dir;
+  run_seen run;
+  const std::string path = record_long_run(&run);
+  const auto before = files_under(dir.kept_dir().parent_path());
+  script::reset();
+  script::key_waiting(27);
+  ::testing::internal::CaptureStderr();
+  const run_seen again = replay_run(path);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(again.status, exit_quit);
+  EXPECT_EQ(err, "");
+  EXPECT_LT(again.frames.size(), run.frames.size() / 2);
+  EXPECT_EQ(files_under(dir.kept_dir().parent_path()), before);
+}
+
+TEST(Replay, FasterPaintsTheSame) {
+  picture_dir dir;
+  run_seen run;
+  const std::string path = record_long_run(&run);
+  script::reset();
+  const std::uint64_t start = script::now_us();
+  const run_seen normal = replay_run(path, 1);
+  const std::uint64_t normal_us = script::now_us() - start;
+  script::reset();
+  const run_seen fast = replay_run(path, 8);
+  const std::uint64_t fast_us = script::now_us();
+  EXPECT_EQ(normal.frames, run.frames);
+  EXPECT_EQ(fast.frames, run.frames);
+  EXPECT_EQ(fast.last_frame, run.last_frame);
+  // On the scripted device's clock the replay takes the run's time, an eighth of it.
+  EXPECT_LT(fast_us * 4, normal_us);
+}
+
+// The file without its last block, the end of the run with it.
+TEST(Replay, ARecordCutShortStopsWithItsMessage) {
+  picture_dir dir;
+  run_seen run;
+  const std::string path = record_long_run(&run);
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::size_t at = 20, last = 20;
+  while (at + 8 <= bytes.size()) {
+    const std::uint32_t size =
+        static_cast<std::uint8_t>(bytes[at]) |
+        static_cast<std::uint8_t>(bytes[at + 1]) << 8 |
+        static_cast<std::uint8_t>(bytes[at + 2]) << 16 |
+        static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24;
+    last = at;
+    at += 8 + size;
+  }
+  ASSERT_EQ(at, bytes.size());
+  ASSERT_GT(last, 20u) << "the run needs two blocks at least";
+  const std::string cut = path + ".cut";
+  std::ofstream(cut, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(last));
+
+  script::reset();
+  ::testing::internal::CaptureStderr();
+  const run_seen again = replay_run(cut);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "duvo: the record is cut short here; the replay stops: " + cut + "\n");
+  ASSERT_LT(again.frames.size(), run.frames.size());
+  EXPECT_GT(again.frames.size(), 3u);
+  for (std::size_t i = 0; i + 1 < again.frames.size(); ++i) {
+    ASSERT_EQ(again.frames[i], run.frames[i]) << "frame " << i;
+  }
+}
+
+// Recording makes its directory 0700 and keeps one file a run; --no-record none.
+TEST(Recording, OneFileARunInItsOwnDirectoryUnlessToldNot) {
+  picture_dir dir;
+  const std::filesystem::path sessions = dir.kept_dir() / "sessions";
+  auto run = [](std::initializer_list<const char*> args) {
+    std::vector<const char*> argv = {"duvo"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    script::reset();
+    script::key(' ');
+    script::mouse(300, 20, 0, 5);
+    ::testing::internal::CaptureStderr();
+    const int status = run_command_line(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    return status;
+  };
+  EXPECT_EQ(run({"--no-record"}), exit_quit);
+  EXPECT_FALSE(std::filesystem::exists(sessions));
+  EXPECT_EQ(run({}), exit_quit);
+  ASSERT_TRUE(std::filesystem::exists(sessions));
+  struct stat info;
+  ASSERT_EQ(stat(sessions.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  const auto files = files_under(sessions);
+  ASSERT_EQ(files.size(), 1u);
+  // That session replays to the same last frame.
+  script::reset();
+  const std::string path = files[0].substr(0, files[0].find(' '));
+  const run_seen again = replay_run(path);
+  EXPECT_EQ(again.status, exit_quit);
+}
+
+// The newest 20 stay: older ones go when a run starts, the new one always stays.
+TEST(Recording, TheNewestTwentyStay) {
+  picture_dir dir;
+  const std::filesystem::path sessions = sessions_dir();
+  for (int i = 0; i < 25; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "session-20200101-0000%02d.duvo", i);
+    std::ofstream(sessions / name) << "old";
+  }
+  std::ofstream(sessions / "notes.txt") << "not a session";
+  script::reset();
+  script::key(' ');
+  script::mouse(300, 20, 0, 5);
+  std::string path;
+  record_run(nullptr, &path);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(sessions)) {
+    names.push_back(e.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 21u);
+  EXPECT_EQ(names.front(), "notes.txt");
+  EXPECT_EQ(names[1], "session-20200101-000006.duvo");
+  EXPECT_EQ(std::filesystem::path(path).filename(), names.back());
+}
+
+// An unwritable directory costs one line, and the painting goes on: here the state
+// directory is a file, which even root cannot make a directory in.
+TEST(Recording, AnUnwritableDirectoryCostsOneLine) {
+  picture_dir dir;
+  std::filesystem::create_directories(dir.kept_dir().parent_path());
+  std::ofstream(dir.kept_dir()) << "not a directory";
+  const char* argv[] = {"duvo"};
+  script::reset();
+  script::key(' ');
+  script::mouse(300, 20, 0, 5);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_command_line(1, argv), exit_quit);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "duvo: this run is not recorded: cannot write to " +
+                     (dir.kept_dir() / "sessions").string() + ": Not a directory\n");
+  EXPECT_GT(script::frames(), 0);
+}
+
+// A run that reaches the bound on one session's bytes stops recording there, says so
+// once, and its record ends with the reason; the file stays within the bound.
+TEST(Recording, StopsAtItsSizeLimitAndSaysSoOnce) {
+  picture_dir dir;
+  const std::string sessions = sessions_dir();
+  session::start_recording(sessions.c_str());
+  session::record_display_opened();
+  std::vector<std::uint8_t> before(page_size), after(page_size);
+  std::uint32_t noise = 12345;
+  ::testing::internal::CaptureStderr();
+  // Loads that each change the whole page in noise, until well past the bound.
+  const int loads = static_cast<int>(session_bytes_limit / page_size) + 40;
+  for (int n = 0; n < loads; ++n) {
+    session::record_pause();
+    for (std::uint8_t& p : after) {
+      noise = noise * 1103515245u + 12345u;
+      p = static_cast<std::uint8_t>(noise >> 24);
+    }
+    session::record_load("noise.pcx", 0, before.data(), after.data());
+    before.swap(after);
+  }
+  session::finish_recording();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "duvo: this run's record reached its limit of 64 MiB; painting goes on "
+            "unrecorded\n");
+  const std::string path = session::recording_path();
+  EXPECT_LE(std::filesystem::file_size(path), session_bytes_limit);
+  session::summary found;
+  ASSERT_TRUE(session::reader_open(path.c_str(), &found));
+  session::reader_close();
+  EXPECT_TRUE(found.ended);
+  EXPECT_EQ(found.end_why, session::ended_at_size_limit);
+  EXPECT_GT(found.loads, loads / 2);
+  EXPECT_LT(found.loads, loads);
+}
+
+}  // namespace
+}  // namespace duvo

@@ -1,0 +1,80 @@
+// The sessions' options on the command line: each misuse is a usage error (status 2)
+// naming what is wrong, before anything is shown or recorded.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/command_line.h"
+#include "tests/sessions/recorded_run.h"
+
+namespace duvo {
+namespace {
+
+using namespace duvo::testing;
+
+TEST(SessionOptions, MisusesAreUsageErrors) {
+  picture_dir dir;
+  struct misuse {
+    std::vector<const char*> args;
+    const char* says;
+  };
+  const misuse cases[] = {
+      {{"--speed", "3"}, "--speed is for --replay"},
+      {{"--replay", "--speed", "0"}, "--speed takes a number from 1 to 64"},
+      {{"--replay", "--speed", "65"}, "--speed takes a number from 1 to 64"},
+      {{"--replay", "--speed"}, "--speed takes a number from 1 to 64"},
+      {{"--replay", "--speed", "2x"}, "--speed takes a number from 1 to 64"},
+      {{"--seconds", "30"}, "--seconds and --scale are for --timelapse"},
+      {{"--timelapse", "a.duvo", "b.gif", "--scale", "5"},
+       "--scale takes a number from 1 to 4"},
+      {{"--timelapse", "a.duvo", "b.gif", "--seconds", "2"},
+       "--seconds takes a number from 3 to 3600"},
+      {{"--timelapse", "a.duvo"}, "--timelapse needs SOURCE and OUT.gif"},
+      {{"--replay", "--recover"}, "one thing at a time"},
+      {{"--sessions", "picture.pcx"}, "one thing at a time"},
+      {{"--replay", "--sessions"}, "one thing at a time"},
+      {{"--no-record", "--timelapse", "a", "b.gif"}, "one thing at a time"},
+  };
+  for (const misuse& c : cases) {
+    std::vector<const char*> argv = {"duvo"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.says);
+    script::reset();
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(run_command_line(static_cast<int>(argv.size()), argv.data()), 2);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(err.rfind(std::string("duvo: ") + c.says, 0), 0u) << err;
+    EXPECT_EQ(script::frames(), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.kept_dir()));
+}
+
+// With no session kept, a replay and a time-lapse say so; the list says none.
+TEST(SessionOptions, NothingKept) {
+  picture_dir dir;
+  auto run = [](std::vector<const char*> args, std::string* out) {
+    args.insert(args.begin(), "duvo");
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    const int status = run_command_line(static_cast<int>(args.size()), args.data());
+    *out = ::testing::internal::GetCapturedStdout() +
+           ::testing::internal::GetCapturedStderr();
+    return status;
+  };
+  std::string said;
+  EXPECT_EQ(run({"--replay"}, &said), 2);
+  EXPECT_EQ(said, "duvo: no session kept to replay\n");
+  EXPECT_EQ(run({"--replay", "3"}, &said), 2);
+  EXPECT_EQ(said, "duvo: no such session: 3\n");
+  EXPECT_EQ(run({"--sessions"}, &said), 0);
+  EXPECT_EQ(said, "No sessions kept.\n");
+  EXPECT_EQ(run({"--timelapse", "missing.pcx", "out.gif"}, &said), 2);
+  EXPECT_EQ(said, "duvo: cannot read missing.pcx: No such file or directory\n");
+  EXPECT_FALSE(std::filesystem::exists("out.gif"));
+}
+
+}  // namespace
+}  // namespace duvo
