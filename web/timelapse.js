@@ -3,6 +3,7 @@
 // duvo-timelapse.gif; the bar's status says what happened, or why not.
 import { say } from './bar_status.js';
 import { sessionSoFar } from './program.js';
+import { hasEnded } from './run_end.js';
 
 const NAME = 'duvo-timelapse.gif';
 let busy = false;
@@ -27,7 +28,8 @@ function makeTimelapse(button) {
     run = null;
   }
   if (run === null) {
-    say('No time-lapse: this run is not recorded.');
+    say(hasEnded() ? 'No time-lapse: duvo has ended; a time-lapse is made of a run going on.'
+                   : 'No time-lapse: this run is not recorded.');
     return;
   }
   busy = true;
