@@ -1,5 +1,5 @@
-// The record calls of a device that no recorder sits over (the direct device, the
-// browser tab's): nothing is replayed and nothing noted.
+// The record calls of a device that no recorder sits over (the direct device):
+// nothing is replayed and nothing noted.
 #include "kit/device.h"
 
 namespace duvo {

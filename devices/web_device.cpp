@@ -14,6 +14,7 @@
 
 #include "devices/cursor_shape.h"
 #include "devices/pointer_interpreter.h"
+#include "devices/real_device.h"
 #include "devices/shown_page.h"
 #include "devices/web_keys.h"
 #include "kit/device.h"
@@ -308,6 +309,9 @@ bool fetch_key() {
 
 }  // namespace
 
+// The page's calls under their second names: the session device stands over them.
+namespace real {
+
 bool device_open() {
   if (open) return true;
   web_environment();
@@ -463,5 +467,11 @@ bool device_take_dropped_file(char* path, std::size_t size) {
   return web_take_dropped_file(
              path, static_cast<int>(std::min<std::size_t>(size, 1u << 20))) != 0;
 }
+
+// The page replays only without a window (the time-lapse, in a worker of its own),
+// so it never draws a replay's cursor.
+void device_show_pointer_at(bool, std::int16_t, std::int16_t) {}
+
+}  // namespace real
 
 }  // namespace duvo

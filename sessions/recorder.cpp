@@ -192,6 +192,11 @@ void finish_recording() {
 bool recording() { return on; }
 const char* recording_path() { return path; }
 
+void record_flush() {
+  if (!active() || (!display_seen && !file_made)) return;
+  write_block();
+}
+
 void record_clock(std::uint64_t now) {
   if (!active() || !room_for(clock_stream, 10)) return;
   if (!clock_started) {

@@ -21,6 +21,9 @@ void finish_recording();
 bool recording();
 // The file being written ("" when none yet).
 const char* recording_path();
+// Writes the block gathered so far, so that the file holds the run up to now (for a
+// time-lapse of a run still going); between answers only, never during a load or save.
+void record_flush();
 
 void record_clock(std::uint64_t now);
 void record_wait(std::uint64_t until, bool input_wakes);

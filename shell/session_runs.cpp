@@ -15,7 +15,17 @@
 
 namespace duvo {
 
+namespace {
+const char* sessions_dir_given = nullptr;
+}  // namespace
+
+void keep_sessions_in(const char* dir) { sessions_dir_given = dir; }
+
 bool find_sessions_dir(char (&dir)[session::store_path_size]) {
+  if (sessions_dir_given != nullptr) {
+    const int written = std::snprintf(dir, sizeof dir, "%s", sessions_dir_given);
+    return written > 0 && static_cast<std::size_t>(written) < sizeof dir;
+  }
   static char state[state_path_size];
   if (!find_state_dir(state)) return false;
   const int written = std::snprintf(dir, sizeof dir, "%s/sessions", state);

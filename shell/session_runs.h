@@ -6,8 +6,12 @@
 
 namespace duvo {
 
-// Fills dir with $XDG_STATE_HOME/duvo/sessions; false when there is no home.
+// Fills dir with $XDG_STATE_HOME/duvo/sessions, or the directory keep_sessions_in
+// named; false when there is no home.
 bool find_sessions_dir(char (&dir)[session::store_path_size]);
+// Sessions go to dir instead (the page keeps them in memory, outside the browser's
+// storage).
+void keep_sessions_in(const char* dir);
 // Runs the program on picture (nullptr: blank), recording it unless told not to.
 int run_recorded(const char* picture, bool record);
 // Replays the session that which names (nullptr: the newest) at speed.

@@ -12,6 +12,7 @@ import { startLayout } from './layout.js';
 import { startPointerEvents } from './pointer_events.js';
 import { startProgram } from './program.js';
 import { startRunEnd } from './run_end.js';
+import { startTimelapse } from './timelapse.js';
 
 startPointerEvents();
 startKeyboard();
@@ -23,4 +24,5 @@ startOfflineWorker();
 startStorageRoom();
 startLaunchFiles();
 startClipboard();
+startTimelapse();
 startProgram();

@@ -54,6 +54,24 @@ const web = {
   sleep: input.sleep,
 };
 
+// What a time-lapse of the run so far needs, copied out of the program's files: its
+// session (written out up to now) and the two pictures; null when the run records
+// nothing or has ended.
+export function sessionSoFar() {
+  if (hasEnded() || !window.Module || !Module._duvo_session_so_far) return null;
+  const path = Module.UTF8ToString(Module._duvo_session_so_far());
+  if (path === '') return null;
+  const files = [{ path, bytes: Module.FS.readFile(path) }];
+  for (const name of PICTURES) {
+    try {
+      files.push({ path: DATA_DIR + '/' + name, bytes: Module.FS.readFile(DATA_DIR + '/' + name) });
+    } catch (e) {
+      // Missing here, missing there: the worker's program says which.
+    }
+  }
+  return { session: path, files };
+}
+
 // Sets up the Module and then loads the program's script, which takes it up.
 export function startProgram() {
   const args = startArguments();

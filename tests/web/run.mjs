@@ -21,6 +21,7 @@ import { pngCases } from './png_case.mjs';
 import { barCases } from './bar.mjs';
 import { keyboardFieldCases } from './keyboard_field.mjs';
 import { touchCases } from './touch.mjs';
+import { timelapseCases } from './timelapse.mjs';
 
 const W = 320, H = 240;
 const STRIP_TOP = 201, STRIP_BOTTOM = 211;
@@ -655,6 +656,7 @@ async function main() {
     ...keptCanvasCases(t),
     ['offline: a reload with the network off paints, saves and loads; a new build is taken whole', () => offlineCase(t)],
     ...pngCases(s, a, { check, encodePcx, saveName }),
+    ...timelapseCases({ ...t, encodePcx }),
     ['quit shows the end of the run', () => quitCase(s)],
     ['a move ends a timed wait only when the cursor may follow it', () => wakeRuleCase(s, url)],
     ...touchCases({ browser, url, sheet, artefacts: a.artefacts, expected: a.expected, Session, check,

@@ -1,0 +1,89 @@
+// The bar's Time-lapse in the page: a picture opened with "Open picture…" (its canvas
+// is in the record: the worker has no copy of the file), a stroke painted over it,
+// the button pressed while the tool runs (no strip shown), the download read by
+// Pillow: more than one frame, and the last one the page's canvas index for index.
+// The run goes on after it.
+//
+// run.mjs adds this case to its own; it starts and ends at the main menu.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+
+const W = 320, H = 240;
+const TOOLS = 4;
+// The main menu's tools button; the tools menu's first brush.
+const TOOLS_BUTTON = 47, BRUSH = 39;
+
+// The GIF's frame count and its last frame's indices, as Pillow reads them.
+function readGif(file) {
+  const script = String.raw`
+import base64, json, sys
+from PIL import GifImagePlugin, Image
+GifImagePlugin.LOADING_STRATEGY = GifImagePlugin.LoadingStrategy.RGB_AFTER_DIFFERENT_PALETTE_ONLY
+with Image.open(sys.argv[1]) as im:
+    n = im.n_frames
+    im.seek(n - 1)
+    last = im.tobytes() if im.mode == "P" else b""
+    print(json.dumps({"frames": n, "size": im.size, "mode": im.mode,
+                      "last": base64.b64encode(last).decode()}))
+`;
+  const python = fs.existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
+  return JSON.parse(execFileSync(python, ['-c', script, file], { encoding: 'utf8' }));
+}
+
+export function timelapseCases(t) {
+  const { s, check, sleep, MAIN, RIGHT } = t;
+  const status = () => s.page.evaluate(() => document.getElementById('status').textContent);
+  return [
+    ['Time-lapse downloads the run so far as a GIF ending on the canvas', async () => {
+      const picture = Uint8Array.from({ length: W * H }, (_, i) => 16 + ((i % W >> 3) + (Math.floor(i / W) >> 3)) % 13);
+      const chosen = path.join(t.artefacts, 'timelapse.pcx');
+      fs.writeFileSync(chosen, t.encodePcx(picture, s.sheet.palette));
+      const chooser = s.page.waitForEvent('filechooser');
+      await s.page.click('#open');
+      await (await chooser).setFiles(chosen);
+      s.canvas.set(picture);
+      await s.waitMenu(MAIN, 'the chosen picture under the main menu');
+      await s.page.focus('#screen');
+      await s.press(TOOLS_BUTTON, TOOLS);
+      await s.press(BRUSH);
+      await sleep(500);
+      await s.drag(Array.from({ length: 12 }, (_, i) => [40 + 12 * i, 60 + 6 * i]));
+      await sleep(300);
+      const canvas = await s.waitFor((p) => {
+        for (let x = 0; x < W; ++x) if (p[201 * W + x] !== s.canvas[201 * W + x]) return 'a strip is still shown';
+        return true;
+      }, 'the canvas in the brush, no strip shown');
+      const download = s.page.waitForEvent('download', { timeout: 60000 });
+      download.catch(() => {});
+      await s.page.click('#timelapse');
+      // The bar says what came of it, the download or why not.
+      await s.page.waitForFunction(() => /Time-lapse downloaded|No time-lapse/.test(
+        document.getElementById('status').textContent), null, { timeout: 60000 });
+      const said = await status();
+      check(/^Time-lapse downloaded/.test(said), `the bar says "${said}"`);
+      const file = await download;
+      check(file.suggestedFilename() === 'duvo-timelapse.gif',
+            `the time-lapse downloads as ${file.suggestedFilename()}`);
+      const saved = path.join(t.artefacts, 'duvo-timelapse.gif');
+      await file.saveAs(saved);
+      const gif = readGif(saved);
+      check(gif.size[0] === W && gif.size[1] === H, `the GIF is ${gif.size}, not ${W} x ${H}`);
+      check(gif.frames > 1, `the GIF has ${gif.frames} frame(s)`);
+      check(gif.mode === 'P', `the last frame is read as ${gif.mode}, not in the palette's indices`);
+      const last = new Uint8Array(Buffer.from(gif.last, 'base64'));
+      const bad = [];
+      for (let i = 0; i < W * H && bad.length < 3; ++i) {
+        if (last[i] !== canvas[i]) bad.push([i % W, Math.floor(i / W), last[i], canvas[i]]);
+      }
+      check(bad.length === 0, `the last frame differs from the canvas at (x, y, gif, page) ${JSON.stringify(bad)}`);
+      check(!(await s.page.evaluate(() => document.getElementById('timelapse').disabled)),
+            'the button stays disabled');
+      // The run goes on: the brush still paints, and the right button leaves it.
+      check(/\d+ frames/.test(said), `the bar says "${said}", not how many frames`);
+      s.canvas.set(canvas.subarray(0, 201 * W));
+      await s.press(RIGHT, TOOLS);
+      await s.press(RIGHT, MAIN);
+    }],
+  ];
+}

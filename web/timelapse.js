@@ -1,0 +1,60 @@
+// The bar's Time-lapse button: the run so far rendered as an animated GIF in a worker
+// (timelapse_worker.js, a second instance of the program), then downloaded as
+// duvo-timelapse.gif; the bar's status says what happened, or why not.
+import { say } from './bar_status.js';
+import { sessionSoFar } from './program.js';
+import { hasEnded } from './run_end.js';
+
+const NAME = 'duvo-timelapse.gif';
+let busy = false;
+
+function download(bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'image/gif' }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = NAME;
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+function makeTimelapse(button) {
+  if (busy) return;
+  let run = null;
+  try {
+    run = sessionSoFar();
+  } catch (e) {
+    run = null;
+  }
+  if (run === null) {
+    say(hasEnded() ? 'No time-lapse: duvo has ended; a time-lapse is made of a run going on.'
+                   : 'No time-lapse: this run is not recorded.');
+    return;
+  }
+  busy = true;
+  button.disabled = true;
+  say('Making the time-lapse…');
+  const worker = new Worker('timelapse_worker.js');
+  const end = (text) => {
+    worker.terminate();
+    busy = false;
+    button.disabled = false;
+    say(text);
+  };
+  worker.onmessage = ({ data }) => {
+    if (data.gif) {
+      download(data.gif);
+      end(`Time-lapse downloaded as ${NAME}` + (data.frames ? ` (${data.frames} frames).` : '.'));
+    } else {
+      end('No time-lapse: ' + data.error);
+    }
+  };
+  worker.onerror = (e) => end('No time-lapse: ' + (e.message || 'the worker failed'));
+  worker.postMessage(run, run.files.map((f) => f.bytes.buffer));
+}
+
+export function startTimelapse() {
+  const button = document.getElementById('timelapse');
+  button.addEventListener('click', () => makeTimelapse(button));
+}
