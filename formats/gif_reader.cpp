@@ -5,9 +5,7 @@
 // drawn in one go once the frame has decoded to its end.
 #include "formats/gif_reader.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <cstring>
 
 #include "formats/nearest_colour.h"
+#include "formats/regular_file.h"
 #include "kit/kit.h"
 
 namespace duvo {
@@ -235,21 +234,11 @@ std::int16_t read_source(gif_source* source) {
 }  // namespace
 
 std::int16_t show_gif(const char* name) {
-  if (name == nullptr) return 1;
   int fd;
-  // Not blocking, so a FIFO or a device never holds the program at its open.
-  do fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return 1;
-  struct stat st;
-  std::int16_t result = 1;
-  if (::fstat(fd, &st) == 0) {
-    result = 2;
-    if (S_ISREG(st.st_mode)) {
-      gif_source source = {fd, nullptr, 0, 0, 0, false, 0, {}, 0};
-      result = read_source(&source);
-    }
-  }
+  const std::int16_t opened = open_regular_file(name, &fd);
+  if (opened != 0) return opened;
+  gif_source source = {fd, nullptr, 0, 0, 0, false, 0, {}, 0};
+  const std::int16_t result = read_source(&source);
   ::close(fd);
   return result;
 }

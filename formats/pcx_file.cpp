@@ -2,8 +2,6 @@
 // static buffers, and a save that replaces the old file only once the new one is whole.
 #include "formats/pcx_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <cstring>
 
 #include "formats/atomic_file.h"
+#include "formats/regular_file.h"
 #include "kit/kit.h"
 #include "kit/kit_state.h"
 #include "state/budgets.h"
@@ -70,22 +69,13 @@ std::int16_t read_pcx(int fd, std::uint8_t* page, std::uint8_t* palette,
   return 0;
 }
 
-// Opens only a regular file, and without waiting: a FIFO, a terminal or a device
-// would block the open or the reads, so anything that is there but is not a plain
-// file is "not a PCX" (2), looked at before it is opened and again once it is.
+// Anything that is there but is not a plain file is "not a PCX" (2).
 std::int16_t open_and_read(const char* name, std::uint8_t* page, std::uint8_t* palette,
                            pcx_header* header, bool* complete) {
-  if (name == nullptr) return 1;
-  struct stat st;
-  if (::stat(name, &st) != 0) return 1;
-  if (!S_ISREG(st.st_mode)) return 2;
   int fd;
-  do fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return 1;
-  std::int16_t result = 2;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-    result = read_pcx(fd, page, palette, header, complete);
+  const std::int16_t opened = open_regular_file(name, &fd);
+  if (opened != 0) return opened;
+  const std::int16_t result = read_pcx(fd, page, palette, header, complete);
   ::close(fd);
   return result;
 }

@@ -5,7 +5,7 @@
 import { canvas } from './canvas.js';
 import { say } from './bar_status.js';
 import { putDroppedFile } from './program_input.js';
-import { STORE, fileSystem, persist } from './saved_pictures.js';
+import { STORE, fileSystem, offerDownload, persist } from './saved_pictures.js';
 
 export const KEPT_DIR = STORE + '/.state/duvo';
 const KEPT_NAME = /^unsaved-(\d{4})(\d\d)(\d\d)-(\d\d)(\d\d)(\d\d)(?:-([1-9]\d{0,2}))?\.pcx$/;
@@ -43,18 +43,6 @@ export function keptNames() {
       .sort((a, b) => (order(a) < order(b) ? 1 : -1));
 }
 
-function download(path, name) {
-  const url = URL.createObjectURL(new Blob([fileSystem().readFile(path)],
-                                           { type: 'application/octet-stream' }));
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = name;
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
-}
-
 function when(name) {
   return keptDate(name).toLocaleString(undefined, {
     month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit' });
@@ -82,7 +70,7 @@ export function showKept() {
     link.title = 'Download ' + name;
     link.addEventListener('click', (e) => {
       e.preventDefault();
-      download(path, name);
+      offerDownload(fileSystem().readFile(path), name);
       canvas.focus();
     });
     item.append(open, link);

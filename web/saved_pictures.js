@@ -28,9 +28,9 @@ export function storedNames() {
       .sort();
 }
 
-function download(name) {
-  const data = FS.readFile(STORE + '/' + name);
-  const url = URL.createObjectURL(new Blob([data], { type: 'application/octet-stream' }));
+// Offers bytes to the browser as a download called name.
+export function offerDownload(bytes, name, type = 'application/octet-stream') {
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
   const link = document.createElement('a');
   link.href = url;
   link.download = name;
@@ -38,6 +38,10 @@ function download(name) {
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+function download(name) {
+  offerDownload(FS.readFile(STORE + '/' + name), name);
 }
 
 export function showList() {

@@ -4,20 +4,10 @@
 import { say } from './bar_status.js';
 import { sessionSoFar } from './program.js';
 import { hasEnded } from './run_end.js';
+import { offerDownload } from './saved_pictures.js';
 
 const NAME = 'duvo-timelapse.gif';
 let busy = false;
-
-function download(bytes) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: 'image/gif' }));
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = NAME;
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
-}
 
 function makeTimelapse(button) {
   if (busy) return;
@@ -44,7 +34,7 @@ function makeTimelapse(button) {
   };
   worker.onmessage = ({ data }) => {
     if (data.gif) {
-      download(data.gif);
+      offerDownload(data.gif, NAME, 'image/gif');
       end(`Time-lapse downloaded as ${NAME}` + (data.frames ? ` (${data.frames} frames).` : '.'));
     } else {
       end('No time-lapse: ' + data.error);

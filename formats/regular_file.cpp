@@ -1,0 +1,27 @@
+// Opening a picture file to read: only a regular file, and without waiting.
+#include "formats/regular_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace duvo {
+
+std::int16_t open_regular_file(const char* name, int* fd) {
+  if (name == nullptr || fd == nullptr) return 1;
+  struct stat st;
+  if (::stat(name, &st) != 0) return 1;
+  if (!S_ISREG(st.st_mode)) return 2;
+  // Not blocking, so a name that changed into a FIFO never holds the program here.
+  do *fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  while (*fd < 0 && errno == EINTR);
+  if (*fd < 0) return 1;
+  if (::fstat(*fd, &st) == 0 && S_ISREG(st.st_mode)) return 0;
+  ::close(*fd);
+  *fd = -1;
+  return 2;
+}
+
+}  // namespace duvo
