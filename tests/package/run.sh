@@ -2,7 +2,8 @@
 # The release files: makes them with scripts/package.sh, then checks the package
 # with lintian, its software-centre entry and desktop entry with their validators,
 # its contents against the install tree, the program unpacked from it (its version,
-# and its window under $DISPLAY), one version everywhere, and the web archive.
+# and its window under $DISPLAY), one version everywhere, the changelog against
+# NEWS.md, and the web archive.
 #
 #     bash tests/package/run.sh        (scripts/test.sh runs it under its Xvfb)
 #
@@ -142,6 +143,28 @@ one_version() {
   [ "$printed" = "$man" ] && [ "$man" = "$release" ] && [ "$release" = "$news" ]
 }
 check "one version: printed, man page, metainfo, NEWS.md" one_version
+
+# The changelog holds every version of NEWS.md on its day, with its items' words
+# (re-wrapped, without the backquotes) in order, and nothing else.
+changelog_is_news() {
+  local changelog="$tmp/unpacked/usr/share/doc/duvo/changelog.gz"
+  zcat "$changelog" | awk '
+    /^duvo \(/ { print "version " substr($2, 2, length($2) - 2); next }
+    /^ -- / { sub(/^ -- .*>  /, ""); print "day " $0; next }
+    { sub(/^  \* /, "* "); for (i = 1; i <= NF; i++) print $i }' |
+    while read -r word rest; do
+      if [ "$word" = day ]; then echo "day $(TZ=UTC date -d "$rest" +%F)"; else echo "$word${rest:+ $rest}"; fi
+    done >"$tmp/changelog.words"
+  awk '
+    function close_day() { if (day != "") print "day " day; day = "" }
+    /^## / { close_day(); print "version " $2; day = $NF; next }
+    day == "" { next }
+    { gsub(/`/, ""); sub(/^- /, "* "); for (i = 1; i <= NF; i++) print $i }
+    END { close_day() }' NEWS.md >"$tmp/news.words"
+  diff "$tmp/news.words" "$tmp/changelog.words" | head -n 20
+  [ "${PIPESTATUS[0]}" -eq 0 ]
+}
+check "the changelog holds NEWS.md's versions, days and items" changelog_is_news
 
 web_archive_whole() {
   local top="duvo-web-$project_version" part
