@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The release files: makes them with scripts/package.sh, then checks the package
 # with lintian, its software-centre entry and desktop entry with their validators,
-# its contents against the install tree, the program unpacked from it (its version,
+# its contents against the install tree and its dependencies against the libraries
+# the program links, the program unpacked from it (its version,
 # and its window under $DISPLAY), one version everywhere, the changelog against
 # NEWS.md, and the web archive.
 #
@@ -91,6 +92,23 @@ printed_version() {
   [ "$out" = "duvo $project_version" ] || { echo "printed '$out', not 'duvo $project_version'"; return 1; }
 }
 check "the unpacked program prints the project's version" printed_version
+
+# Each shared library the program links by name comes from a package that the
+# control file's Depends names, so installing the package brings them all.
+depends_name_libraries() {
+  local program="$tmp/unpacked/usr/bin/duvo" field depends library path owner missing=""
+  field="$(dpkg-deb -f "$deb" Depends)"
+  depends=" $(sed 's/([^)]*)//g; s/[,|]/ /g' <<<"$field") "
+  for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    path="$(ldd "$program" | awk -v name="$library" '$1 == name { print $3 }')"
+    # Under the merged /usr the package may list the file by either path.
+    owner="$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null)"
+    owner="${owner%%:*}"
+    [ -n "$owner" ] && [[ "$depends" == *" $owner "* ]] || missing+=" $library (${owner:-no package})"
+  done
+  [ -z "$missing" ] || { echo "Depends: $field; it lacks the package of$missing"; return 1; }
+}
+check "Depends names the package of every library the program links" depends_name_libraries
 
 # Started from a folder without pictures, it finds its own beside it in the
 # unpacked tree and opens its window on the title; then it is ended as a desktop
