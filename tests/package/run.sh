@@ -2,9 +2,9 @@
 # The release files: makes them with scripts/package.sh, then checks the package
 # with lintian, its software-centre entry and desktop entry with their validators,
 # its contents against the install tree and its dependencies against the libraries
-# the program links, the program unpacked from it (its version,
-# and its window under $DISPLAY), one version everywhere, the changelog against
-# NEWS.md, and the web archive.
+# the program links, the program unpacked from it (its version, and its window
+# under $DISPLAY), one version everywhere, the changelog against NEWS.md, and the
+# web archive.
 #
 #     bash tests/package/run.sh        (scripts/test.sh runs it under its Xvfb)
 #
