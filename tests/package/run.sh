@@ -59,18 +59,33 @@ lintian_clean() {
 check "lintian reports nothing" lintian_clean "$deb"
 
 metainfo="$tmp/unpacked/usr/share/metainfo/org.example.duvo.metainfo.xml"
+# The whole tree, so that the entry's desktop entry is looked for in it too.
 appstream_clean() {
   local out
-  out="$(appstreamcli validate --no-net --pedantic "$1" 2>&1)" || { echo "$out"; return 1; }
-  ! grep -E '^[EWIP]: ' <<<"$out" || { echo "$out"; return 1; }
+  out="$(appstreamcli validate-tree --no-net --pedantic "$1" 2>&1)" || { echo "$out"; return 1; }
+  ! grep -E '^ *[EWIP]: ' <<<"$out" || { echo "$out"; return 1; }
 }
-check "appstreamcli validate --no-net reports nothing" appstream_clean "$metainfo"
+check "appstreamcli validate-tree --no-net reports nothing" appstream_clean "$tmp/unpacked"
 desktop_clean() {
   local out
   out="$(desktop-file-validate "$1" 2>&1)" && [ -z "$out" ] || { echo "$out"; return 1; }
 }
 check "desktop-file-validate reports nothing" desktop_clean \
   "$tmp/unpacked/usr/share/applications/duvo.desktop"
+# What the software centre says the package provides, it provides: the program,
+# and the picture types the desktop entry opens.
+entry_provides() {
+  local binary types opened
+  for binary in $(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo"); do
+    [ -x "$tmp/unpacked/usr/bin/$binary" ] || { echo "no program usr/bin/$binary"; return 1; }
+  done
+  types="$(sed -n 's:.*<mediatype>\(.*\)</mediatype>.*:\1:p' "$metainfo" | sort)"
+  opened="$(sed -n 's/^MimeType=//p' "$tmp/unpacked/usr/share/applications/duvo.desktop" |
+            tr ';' '\n' | sed '/^$/d' | sort)"
+  [ -n "$types" ] && [ "$types" = "$opened" ] ||
+    { echo "the entry's types:" $types; echo "the desktop entry's:" $opened; return 1; }
+}
+check "the software centre's entry names the program and the types it opens" entry_provides
 
 # Every file a plain install of the same build holds, its man page gzipped.
 contents_hold_install() {
