@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Fails when a room of the program includes a room it may not use.
+"""Fails when a room of the program includes or links a room it may not use.
 
-Every `#include "room/..."` of the program's folders is read; a room may include
-its own headers and those of the rooms below it, as the table says, and nothing
-else. Each fault is printed as FILE:LINE: includes "PATH" (ROOM may not use OTHER).
+Every `#include "room/..."` (and `<room/...>`) of the program's folders is read; a
+room may include its own headers and those of the rooms below it, as the table
+says, and nothing else; a path that climbs with ".." is refused wherever it leads.
+Each room's CMakeLists.txt is read too: its libraries may link and see only the
+same rooms. Each fault is printed as FILE:LINE: what is wrong.
 """
 import pathlib
 import re
@@ -25,7 +27,15 @@ ALLOWED = {
     "web": ["shell", "sessions", "devices", "files", "colour", "tools", "formats", "kit", "state"],
 }
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+# Beside the rooms and over them all, as the tests are: their headers are their own.
+BESIDE = {"bench"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+# A library of a room, the libraries it links and the rooms' header folders it adds.
+LIBRARY = re.compile(r'\badd_library\(\s*(\w+)')
+USES = re.compile(r'\btarget_(?:link_libraries|include_directories)\(\s*(\w+)([^)]*)\)')
+ROOM_HEADERS = re.compile(r'\bduvo_room_headers\(\s*\w+\s+(\w+)\s*\)')
+ROOM_FOLDER = re.compile(r'/rooms/(\w+)')
 
 
 def faults(root):
@@ -39,24 +49,66 @@ def faults(root):
                 match = INCLUDE.match(line)
                 if not match:
                     continue
-                included = match.group(1)
+                included = match.group(1) or match.group(2)
                 other = included.split("/", 1)[0] if "/" in included else None
+                # <...> is also the system's headers: only a room's name is ours.
+                if match.group(2) and other not in ALLOWED:
+                    continue
                 where = f"{path.relative_to(root)}:{number}"
-                if other not in ALLOWED:
+                if ".." in included.split("/"):
+                    yield f'{where}: includes "{included}", a path that climbs out of its room'
+                elif other not in ALLOWED:
                     yield f'{where}: includes "{included}", which is in no room'
                 elif other != room and other not in allowed:
                     yield f'{where}: includes "{included}" ({room} may not use {other})'
 
 
+def cmake_calls(path):
+    """The CMake file's text without its comments, and the line each offset is on."""
+    text = "\n".join(re.sub(r"#.*", "", line) for line in path.read_text().splitlines())
+    return text, lambda offset: text.count("\n", 0, offset) + 1
+
+
+def link_faults(root):
+    # A folder made a room in the build but missing from the table goes unchecked.
+    for path in sorted(root.glob("*/CMakeLists.txt")):
+        text, line_of = cmake_calls(path)
+        for call in ROOM_HEADERS.finditer(text):
+            if call.group(1) not in ALLOWED and call.group(1) not in BESIDE:
+                yield (f"{path.relative_to(root)}:{line_of(call.start())}: "
+                       f'room "{call.group(1)}" is not in the table')
+    rooms_of = {}
+    for room in ALLOWED:
+        path = root / room / "CMakeLists.txt"
+        if path.exists():
+            for name in LIBRARY.findall(cmake_calls(path)[0]):
+                rooms_of[name] = room
+    for room, allowed in ALLOWED.items():
+        path = root / room / "CMakeLists.txt"
+        if not path.exists():
+            continue
+        text, line_of = cmake_calls(path)
+        for call in USES.finditer(text):
+            if rooms_of.get(call.group(1)) != room:
+                continue  # a program, not a room's library
+            used = [(rooms_of[word], word) for word in re.findall(r"\w+", call.group(2))
+                    if word in rooms_of]
+            used += [(other, f"rooms/{other}") for other in ROOM_FOLDER.findall(call.group(2))]
+            for other, what in used:
+                if other != room and other not in allowed:
+                    where = f"{path.relative_to(root)}:{line_of(call.start())}"
+                    yield f"{where}: {call.group(1)} uses {what} ({room} may not use {other})"
+
+
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-    found = list(faults(root))
+    found = list(faults(root)) + list(link_faults(root))
     for fault in found:
         print(fault)
     if found:
-        print(f"layers: {len(found)} include(s) against the table", file=sys.stderr)
+        print(f"layers: {len(found)} include(s) or link(s) against the table", file=sys.stderr)
         return 1
-    print("layers: every include follows the table")
+    print("layers: every include and link follows the table")
     return 0
 
 

@@ -763,8 +763,10 @@ def case_install(args):
               "the installed program keeps debugging symbols")
         with open(os.path.join(prefix, "share/applications/duvo.desktop")) as f:
             entry = dict(line.strip().split("=", 1) for line in f if "=" in line)
+        # Started from the menu, it opens its window and no terminal beside it.
         check(entry.get("Exec") == "duvo %f" and entry.get("Icon") == "duvo"
-              and entry.get("Type") == "Application", f"desktop entry: {entry}")
+              and entry.get("Type") == "Application" and entry.get("Terminal") == "false",
+              f"desktop entry: {entry}")
         check(entry.get("MimeType") == "image/x-pcx;image/vnd.zbrush.pcx;image/png;image/gif;",
               f"desktop entry's types: {entry.get('MimeType')}")
         for size in (16, 32, 48, 64, 128, 256):

@@ -60,6 +60,18 @@ def main():
     def sheet_a_dangling_link(d):
         os.symlink("nowhere.chk", os.path.join(d, "duvo01.chk"))
 
+    def copy_with_a_sheet_beside_it(d):
+        # A copy of the program whose data/ lacks the title, over an install that
+        # holds both: the title must not come from the install.
+        shutil.copy(args.duvo, os.path.join(d, "duvo"))
+        os.makedirs(os.path.join(d, "data"))
+        shutil.copy(sheet, os.path.join(d, "data"))
+        os.makedirs(os.path.join(d, "../share/duvo"))
+        for picture in (title, sheet):
+            shutil.copy(picture, os.path.join(d, "../share/duvo"))
+        os.makedirs(os.path.join(d, "cwd"))
+        return os.path.join(d, "duvo"), os.path.join(d, "cwd")
+
     cases = [
         ("only the title here", title_only, "duvo01.chk: not found"),
         ("the sheet is a FIFO", sheet_a_fifo, "duvo01.chk: not a regular file"),
@@ -67,19 +79,24 @@ def main():
         ("nothing here but a FIFO for the title", only_a_fifo_for_the_title,
          "duvo02.chk: not a regular file"),
         ("the sheet is a dangling link", sheet_a_dangling_link, "duvo02.chk: not found"),
+        ("a copy of the program, its data/ with the sheet alone", copy_with_a_sheet_beside_it,
+         "{d}/data/duvo02.chk: not found"),
     ]
     failures = []
     with xsession.XServer(640, 480) as server:
         for name, make, line in cases:
-            d = tempfile.mkdtemp(prefix="duvo-names-")
+            top = tempfile.mkdtemp(prefix="duvo-names-")
+            d = os.path.join(top, "bin")
+            os.mkdir(d)
             try:
-                make(d)
-                status, err = run_in(args.duvo, d, server)
+                duvo, cwd = make(d) or (args.duvo, d)
+                line = line.format(d=d)
+                status, err = run_in(duvo, cwd, server)
                 if status != 2 or err != f"duvo: {line}\n":
                     failures.append(f"{name}: status {status}, stderr {err!r}, "
                                     f"wanted 2 and 'duvo: {line}'")
             finally:
-                shutil.rmtree(d, ignore_errors=True)
+                shutil.rmtree(top, ignore_errors=True)
     for f in failures:
         print("FAIL:", f)
     if not failures:

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The release files: makes them with scripts/package.sh, then checks the package
 # with lintian, its software-centre entry and desktop entry with their validators,
-# its contents against the install tree, the program unpacked from it (its version,
-# and its window under $DISPLAY), one version everywhere, and the web archive.
+# its contents against the install tree and its dependencies against the libraries
+# the program links, the program unpacked from it (its version, and its window
+# under $DISPLAY), one version everywhere, the changelog against NEWS.md, and the
+# web archive.
 #
 #     bash tests/package/run.sh        (scripts/test.sh runs it under its Xvfb)
 #
@@ -57,18 +59,33 @@ lintian_clean() {
 check "lintian reports nothing" lintian_clean "$deb"
 
 metainfo="$tmp/unpacked/usr/share/metainfo/org.example.duvo.metainfo.xml"
+# The whole tree, so that the entry's desktop entry is looked for in it too.
 appstream_clean() {
   local out
-  out="$(appstreamcli validate --no-net --pedantic "$1" 2>&1)" || { echo "$out"; return 1; }
-  ! grep -E '^[EWIP]: ' <<<"$out" || { echo "$out"; return 1; }
+  out="$(appstreamcli validate-tree --no-net --pedantic "$1" 2>&1)" || { echo "$out"; return 1; }
+  ! grep -E '^ *[EWIP]: ' <<<"$out" || { echo "$out"; return 1; }
 }
-check "appstreamcli validate --no-net reports nothing" appstream_clean "$metainfo"
+check "appstreamcli validate-tree --no-net reports nothing" appstream_clean "$tmp/unpacked"
 desktop_clean() {
   local out
   out="$(desktop-file-validate "$1" 2>&1)" && [ -z "$out" ] || { echo "$out"; return 1; }
 }
 check "desktop-file-validate reports nothing" desktop_clean \
   "$tmp/unpacked/usr/share/applications/duvo.desktop"
+# What the software centre says the package provides, it provides: the program,
+# and the picture types the desktop entry opens.
+entry_provides() {
+  local binary types opened
+  for binary in $(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo"); do
+    [ -x "$tmp/unpacked/usr/bin/$binary" ] || { echo "no program usr/bin/$binary"; return 1; }
+  done
+  types="$(sed -n 's:.*<mediatype>\(.*\)</mediatype>.*:\1:p' "$metainfo" | sort)"
+  opened="$(sed -n 's/^MimeType=//p' "$tmp/unpacked/usr/share/applications/duvo.desktop" |
+            tr ';' '\n' | sed '/^$/d' | sort)"
+  [ -n "$types" ] && [ "$types" = "$opened" ] ||
+    { echo "the entry's types:" $types; echo "the desktop entry's:" $opened; return 1; }
+}
+check "the software centre's entry names the program and the types it opens" entry_provides
 
 # Every file a plain install of the same build holds, its man page gzipped.
 contents_hold_install() {
@@ -90,6 +107,23 @@ printed_version() {
   [ "$out" = "duvo $project_version" ] || { echo "printed '$out', not 'duvo $project_version'"; return 1; }
 }
 check "the unpacked program prints the project's version" printed_version
+
+# Each shared library the program links by name comes from a package that the
+# control file's Depends names, so installing the package brings them all.
+depends_name_libraries() {
+  local program="$tmp/unpacked/usr/bin/duvo" field depends library path owner missing=""
+  field="$(dpkg-deb -f "$deb" Depends)"
+  depends=" $(sed 's/([^)]*)//g; s/[,|]/ /g' <<<"$field") "
+  for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    path="$(ldd "$program" | awk -v name="$library" '$1 == name { print $3 }')"
+    # Under the merged /usr the package may list the file by either path.
+    owner="$(dpkg -S "$path" 2>/dev/null || dpkg -S "$(readlink -f "$path")" 2>/dev/null)"
+    owner="${owner%%:*}"
+    [ -n "$owner" ] && [[ "$depends" == *" $owner "* ]] || missing+=" $library (${owner:-no package})"
+  done
+  [ -z "$missing" ] || { echo "Depends: $field; it lacks the package of$missing"; return 1; }
+}
+check "Depends names the package of every library the program links" depends_name_libraries
 
 # Started from a folder without pictures, it finds its own beside it in the
 # unpacked tree and opens its window on the title; then it is ended as a desktop
@@ -142,6 +176,28 @@ one_version() {
   [ "$printed" = "$man" ] && [ "$man" = "$release" ] && [ "$release" = "$news" ]
 }
 check "one version: printed, man page, metainfo, NEWS.md" one_version
+
+# The changelog holds every version of NEWS.md on its day, with its items' words
+# (re-wrapped, without the backquotes) in order, and nothing else.
+changelog_is_news() {
+  local changelog="$tmp/unpacked/usr/share/doc/duvo/changelog.gz"
+  zcat "$changelog" | awk '
+    /^duvo \(/ { print "version " substr($2, 2, length($2) - 2); next }
+    /^ -- / { sub(/^ -- .*>  /, ""); print "day " $0; next }
+    { sub(/^  \* /, "* "); for (i = 1; i <= NF; i++) print $i }' |
+    while read -r word rest; do
+      if [ "$word" = day ]; then echo "day $(TZ=UTC date -d "$rest" +%F)"; else echo "$word${rest:+ $rest}"; fi
+    done >"$tmp/changelog.words"
+  awk '
+    function close_day() { if (day != "") print "day " day; day = "" }
+    /^## / { close_day(); print "version " $2; day = $NF; next }
+    day == "" { next }
+    { gsub(/`/, ""); sub(/^- /, "* "); for (i = 1; i <= NF; i++) print $i }
+    END { close_day() }' NEWS.md >"$tmp/news.words"
+  diff "$tmp/news.words" "$tmp/changelog.words" | head -n 20
+  [ "${PIPESTATUS[0]}" -eq 0 ]
+}
+check "the changelog holds NEWS.md's versions, days and items" changelog_is_news
 
 web_archive_whole() {
   local top="duvo-web-$project_version" part
