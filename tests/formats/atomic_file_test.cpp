@@ -227,6 +227,41 @@ TEST_F(atomic_file_test, protected_files_are_never_saved_over) {
   EXPECT_FALSE(save("title.chk"));
 }
 
+// What takes the name while a save is being written (another program's FIFO, a link
+// to one of the run's own pictures) is looked at again just before the rename: it
+// stays as it is, the save fails, and no temporary is left.
+TEST_F(atomic_file_test, a_name_taken_during_the_save_is_left_as_it_became) {
+  struct taken_case {
+    const char* what;
+    void (*take)();
+    bool (*still_there)();
+  };
+  const taken_case cases[] = {
+      {"by a FIFO", [] { ASSERT_EQ(mkfifo("pic", 0600), 0); },
+       [] { return fs::is_fifo("pic"); }},
+      {"by the menu sheet, through a hard link",
+       [] { fs::create_hard_link("sheet.chk", "pic"); },
+       [] { return fs::equivalent("pic", "sheet.chk"); }},
+  };
+  std::ofstream("sheet.chk") << old_text;
+  atomic_file_protect(1, "sheet.chk");
+  for (const taken_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("pic");
+    std::ofstream("pic") << old_text;
+    ASSERT_TRUE(atomic_file_begin("pic"));
+    ASSERT_TRUE(atomic_file_write(
+        nullptr, reinterpret_cast<const std::uint8_t*>(new_text.data()),
+        new_text.size()));
+    fs::remove("pic");
+    c.take();
+    EXPECT_FALSE(atomic_file_commit());
+    EXPECT_TRUE(c.still_there());
+    EXPECT_EQ(contents("sheet.chk"), old_text);
+    EXPECT_EQ(names(), (std::set<std::string>{"other", "pic", "sheet.chk"}));
+  }
+}
+
 TEST_F(atomic_file_test, a_replaced_file_keeps_only_its_permission_bits) {
   std::ofstream("pic.pcx") << old_text;
   // The setgid bit needs a group of ours; our own group is one.

@@ -1,0 +1,111 @@
+// A picture name that is a FIFO, by every way a picture comes in (the command line, a
+// drop, the load prompt) and in every format: refused as not a picture, never waited
+// on for a writer that will not come. Also when the name turns into a FIFO between
+// the look at it and its opening. Each run is bounded, so a wait fails in seconds.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "shell/startup.h"
+#include "state/globals.h"
+#include "tests/bounded_child.h"
+#include "tests/shell/session.h"
+
+// Every open() of this test program passes here (it is linked with --wrap=open): the
+// name armed is made a FIFO just before it is opened, as another program could.
+namespace {
+std::string turn_into_fifo;
+}  // namespace
+
+extern "C" int __real_open(const char* path, int flags, ...);
+extern "C" int __wrap_open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  if (!turn_into_fifo.empty() && turn_into_fifo == path) {
+    turn_into_fifo.clear();
+    unlink(path);
+    mkfifo(path, 0600);
+  }
+  return __real_open(path, flags, mode);
+}
+
+namespace duvo {
+namespace {
+
+using namespace duvo::testing;
+
+enum class way_in { command_line, drop, prompt };
+
+struct fifo_case {
+  const char* name;
+  way_in way;
+  bool turned_at_open;  // a plain file until the moment it is opened
+};
+
+TEST(FifoNames, AreRefusedAndNeverWaitedOn) {
+  const fifo_case ways[] = {
+      {"on the command line", way_in::command_line, false},
+      {"dropped", way_in::drop, false},
+      {"typed at the load prompt", way_in::prompt, false},
+      {"on the command line, turned into one at the open", way_in::command_line, true},
+      {"dropped, turned into one at the open", way_in::drop, true},
+      {"typed at the load prompt, turned into one at the open", way_in::prompt, true},
+  };
+  struct format {
+    const char* name;
+    const char* message;
+  };
+  const format formats[] = {{"fifo.pcx", "not a PCX..."},
+                            {"fifo.png", "not a PNG..."},
+                            {"fifo.gif", "not a GIF..."}};
+  for (const fifo_case& c : ways) {
+    for (const format& f : formats) {
+      SCOPED_TRACE(std::string(c.name) + ": " + f.name);
+      picture_dir dir;
+      const sheet_pixels sheet = load_sheet();
+      if (c.turned_at_open) {
+        std::ofstream(f.name) << "a picture for now\n";
+      } else {
+        ASSERT_EQ(mkfifo(f.name, 0600), 0);
+      }
+      script::reset();
+      script::key(' ');
+      if (c.way == way_in::drop) {
+        script::drop(f.name);
+        script::mouse(5, 5, 0, 3);
+      } else if (c.way == way_in::prompt) {
+        go_to(sheet, file_menu);
+        click(sheet, file_menu, 39);
+        script::type(f.name);
+        script::key(13);
+        script::key(27);
+      }
+      // 0: ended as ever, the load's message in the field and the canvas blank.
+      const int status = bounded_child([&] {
+        turn_into_fifo = c.turned_at_open ? f.name : "";
+        const int ended = run_program(c.way == way_in::command_line ? f.name : nullptr);
+        if (ended != exit_quit) return 1;
+        if (std::memcmp(file_name, f.message, sizeof file_name) != 0) return 2;
+        return script::mouse_left() == 0 && script::keys_left() == 0 ? 0 : 3;
+      });
+      ASSERT_NE(status, ended_by_timer) << "waited on the FIFO";
+      EXPECT_EQ(status, 0) << "1: its end, 2: the field, 3: the script not run out";
+      struct stat st;
+      EXPECT_TRUE(stat(f.name, &st) == 0 && S_ISFIFO(st.st_mode));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace duvo
