@@ -1,11 +1,8 @@
 // The canvas kept at every way out: written whole when there is unsaved work, the
 // rows under an open strip put back, the newest 20 kept, never one written over, and
 // a state directory that cannot be written costing nothing but a line.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -21,33 +18,8 @@
 #include "shell/startup.h"
 #include "shell/state_dir.h"
 #include "state/globals.h"
+#include "tests/shell/directory_syncs.h"
 #include "tests/shell/session.h"
-
-// Every fsync of this test program passes here (it is linked with --wrap=fsync): what
-// a synced directory held by then, so a test sees which names reached the disk.
-namespace {
-struct directory_sync {
-  ino_t inode;
-  std::vector<std::string> names;
-};
-std::vector<directory_sync> directory_syncs;
-}  // namespace
-
-extern "C" int __real_fsync(int fd);
-extern "C" int __wrap_fsync(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    directory_sync sync{st.st_ino, {}};
-    if (DIR* listing = fdopendir(dup(fd))) {
-      rewinddir(listing);
-      while (const dirent* entry = readdir(listing))
-        sync.names.push_back(entry->d_name);
-      closedir(listing);
-    }
-    directory_syncs.push_back(sync);
-  }
-  return __real_fsync(fd);
-}
 
 namespace duvo {
 namespace {
@@ -368,22 +340,13 @@ TEST(KeptCanvas, TheNewestTwentyStayAndNoneIsWrittenOver) {
 TEST(KeptCanvas, ItsDirectoryIsSyncedOnceItIsNamed) {
   picture_dir dir;
   const sheet_pixels sheet = load_sheet();
-  directory_syncs.clear();
+  forget_directory_syncs();
   const std::string err = paint_and_close(sheet);
   const std::vector<std::string> kept = names_in(dir.kept_dir());
   ASSERT_EQ(kept.size(), 1u) << err;
-  struct stat kept_dir;
-  ASSERT_EQ(stat(dir.kept_dir().c_str(), &kept_dir), 0);
-  const directory_sync* last = nullptr;
-  for (const directory_sync& s : directory_syncs) {
-    if (s.inode == kept_dir.st_ino) last = &s;
-  }
-  ASSERT_NE(last, nullptr) << "the directory was never synced";
-  std::vector<std::string> seen;
-  for (const std::string& n : last->names) {
-    if (n != "." && n != "..") seen.push_back(n);
-  }
-  EXPECT_EQ(seen, kept);
+  std::vector<std::string> synced;
+  ASSERT_TRUE(names_at_last_sync(dir.kept_dir(), &synced)) << "never synced";
+  EXPECT_EQ(synced, kept);
 }
 
 // A state directory that cannot be made: one line, and the way out as ever.
