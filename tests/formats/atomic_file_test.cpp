@@ -24,7 +24,8 @@
 #include "kit/kit_input.h"
 
 // Every fsync of this test program passes here (it is linked with --wrap=fsync), so
-// a test can see which directory was synced and what its name held by then.
+// a test can see which directory was synced and what its name held by then, or have
+// a file's sync fail as a disk that cannot hold the data does.
 namespace {
 struct directory_sync {
   dev_t device = 0;
@@ -33,11 +34,16 @@ struct directory_sync {
   std::string seen;
   int count = 0;
 } last_directory_sync;
+bool file_syncs_fail = false;
 }  // namespace
 
 extern "C" int __real_fsync(int fd);
 extern "C" int __wrap_fsync(int fd) {
   struct stat st;
+  if (file_syncs_fail && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     directory_sync& d = last_directory_sync;
     d.device = st.st_dev;
@@ -315,6 +321,18 @@ TEST_F(atomic_file_test, the_directory_is_synced_after_the_rename) {
   last_directory_sync.count = 0;
   EXPECT_FALSE(save("missing/a.pcx"));
   EXPECT_EQ(last_directory_sync.count, 0);
+}
+
+// A file whose data cannot be synced to the disk is not saved: the old file stays
+// and no temporary is left.
+TEST_F(atomic_file_test, a_file_that_cannot_be_synced_is_not_saved) {
+  std::ofstream("pic.pcx") << old_text;
+  file_syncs_fail = true;
+  const bool saved = save("pic.pcx");
+  file_syncs_fail = false;
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(contents("pic.pcx"), old_text);
+  EXPECT_EQ(names(), (std::set<std::string>{"other", "pic.pcx"}));
 }
 
 // Runs fn in a child process with the default signal dispositions and then the
