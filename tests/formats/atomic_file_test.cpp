@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 
+#include "formats/byte_hash.h"
 #include "kit/kit_input.h"
 
 // Every fsync of this test program passes here (it is linked with --wrap=fsync), so
@@ -333,6 +334,20 @@ TEST_F(atomic_file_test, a_file_that_cannot_be_synced_is_not_saved) {
   EXPECT_FALSE(saved);
   EXPECT_EQ(contents("pic.pcx"), old_text);
   EXPECT_EQ(names(), (std::set<std::string>{"other", "pic.pcx"}));
+}
+
+// The hash a session notes for a save is of that file's bytes alone, whatever was
+// written before it, so a time-lapse finds a run by any picture it saved.
+TEST_F(atomic_file_test, the_hash_is_of_the_saved_file_alone) {
+  for (const std::string& text : {old_text, new_text, std::string()}) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(save("pic.pcx", text));
+    const std::string saved = contents("pic.pcx");
+    EXPECT_EQ(
+        atomic_file_hash(),
+        byte_hash(byte_hash_start, reinterpret_cast<const std::uint8_t*>(saved.data()),
+                  saved.size()));
+  }
 }
 
 // Runs fn in a child process with the default signal dispositions and then the
