@@ -148,6 +148,30 @@ TEST_F(atomic_file_test, a_link_is_written_through_and_stays) {
   EXPECT_TRUE(fs::is_symlink("other/inner"));
 }
 
+// A link into another file system (a picture on a stick, say): the new file is made
+// beside the file the link names, since a rename cannot cross file systems.
+TEST_F(atomic_file_test, a_link_into_another_file_system_is_written_there) {
+  std::string pattern = "/dev/shm/duvo-atomic-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no /dev/shm here";
+  const fs::path elsewhere = pattern;
+  struct stat here, there;
+  ASSERT_EQ(stat(".", &here), 0);
+  ASSERT_EQ(stat(elsewhere.c_str(), &there), 0);
+  if (here.st_dev == there.st_dev) {
+    fs::remove_all(elsewhere);
+    GTEST_SKIP() << "/dev/shm is on this file system";
+  }
+  std::ofstream(elsewhere / "real.pcx") << old_text;
+  fs::create_symlink(elsewhere / "real.pcx", "pic");
+  EXPECT_TRUE(save("pic"));
+  EXPECT_EQ(contents(elsewhere / "real.pcx"), new_text);
+  EXPECT_TRUE(fs::is_symlink("pic"));
+  EXPECT_EQ(names(), (std::set<std::string>{"other", "pic"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator{}),
+            1);
+  fs::remove_all(elsewhere);
+}
+
 TEST_F(atomic_file_test, links_that_lead_nowhere_usable_fail_untouched) {
   fs::create_symlink("loop_b", "loop_a");
   fs::create_symlink("loop_a", "loop_b");
