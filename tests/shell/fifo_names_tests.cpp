@@ -15,6 +15,7 @@
 #include <string>
 
 #include "formats/picture_formats.h"
+#include "shell/command_line.h"
 #include "shell/startup.h"
 #include "state/globals.h"
 #include "tests/bounded_child.h"
@@ -123,11 +124,13 @@ TEST(FifoNames, AreRefusedAndNeverWaitedOn) {
         script::key(13);
         script::key(27);
       }
-      // 0: ended as ever, the load's message in the field and the canvas blank.
+      // 0: ended as ever, the load's message in the field, the whole script run.
       const int status = bounded_child([&] {
         turn_into_fifo = c.made != when::from_the_start ? f.name : "";
         with_picture = c.made == when::holding_a_picture;
-        const int ended = run_program(c.way == way_in::command_line ? f.name : nullptr);
+        const char* argv[] = {"duvo", f.name};
+        const int ended =
+            c.way == way_in::command_line ? run_command_line(2, argv) : run_program();
         if (ended != exit_quit) return 1;
         if (std::memcmp(file_name, f.message, sizeof file_name) != 0) return 2;
         return script::mouse_left() == 0 && script::keys_left() == 0 ? 0 : 3;
