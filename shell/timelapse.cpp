@@ -13,6 +13,7 @@
 
 #include "formats/byte_hash.h"
 #include "formats/gif_animation.h"
+#include "formats/regular_file.h"
 #include "kit/kit.h"
 #include "kit/kit_input.h"
 #include "sessions/replayer.h"
@@ -131,10 +132,17 @@ bool replay_once(const char* path, int stop_after_save) {
 }
 
 // The newest kept session that saved exactly the bytes of the file at source, and
-// which of its saves that was; 0 when none did, -1 when the file cannot be read.
+// which of its saves that was; 0 when none did, -1 when the file cannot be read, -2
+// when it is not a regular file (a FIFO is never waited on).
 int find_saving_session(const char* source, char (&path)[session::store_path_size]) {
-  std::FILE* file = std::fopen(source, "rbe");
-  if (file == nullptr) return -1;
+  int fd = -1;
+  const std::int16_t opened = open_regular_file(source, &fd);
+  if (opened != 0) return opened == 2 ? -2 : -1;
+  std::FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) {
+    ::close(fd);
+    return -1;
+  }
   static std::array<std::uint8_t, file_read_buffer_bytes> buffer;
   std::uint64_t hash = byte_hash_start;
   std::size_t got = 0;
@@ -182,7 +190,8 @@ int run_timelapse(const char* source, const char* out, int seconds, int scale) {
   } else {
     stop_after_save = find_saving_session(source, path);
     if (stop_after_save < 0) {
-      std::fprintf(stderr, "duvo: cannot read %s: %s\n", source, std::strerror(errno));
+      std::fprintf(stderr, "duvo: cannot read %s: %s\n", source,
+                   stop_after_save == -2 ? "not a regular file" : std::strerror(errno));
       return exit_usage;
     }
     if (stop_after_save == 0) {

@@ -21,10 +21,12 @@
 #include <set>
 #include <string>
 
+#include "formats/byte_hash.h"
 #include "kit/kit_input.h"
 
 // Every fsync of this test program passes here (it is linked with --wrap=fsync), so
-// a test can see which directory was synced and what its name held by then.
+// a test can see which directory was synced and what its name held by then, or have
+// a file's sync fail as a disk that cannot hold the data does.
 namespace {
 struct directory_sync {
   dev_t device = 0;
@@ -33,11 +35,16 @@ struct directory_sync {
   std::string seen;
   int count = 0;
 } last_directory_sync;
+bool file_syncs_fail = false;
 }  // namespace
 
 extern "C" int __real_fsync(int fd);
 extern "C" int __wrap_fsync(int fd) {
   struct stat st;
+  if (file_syncs_fail && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     directory_sync& d = last_directory_sync;
     d.device = st.st_dev;
@@ -141,6 +148,30 @@ TEST_F(atomic_file_test, a_link_is_written_through_and_stays) {
   EXPECT_TRUE(fs::is_symlink("other/inner"));
 }
 
+// A link into another file system (a picture on a stick, say): the new file is made
+// beside the file the link names, since a rename cannot cross file systems.
+TEST_F(atomic_file_test, a_link_into_another_file_system_is_written_there) {
+  std::string pattern = "/dev/shm/duvo-atomic-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no /dev/shm here";
+  const fs::path elsewhere = pattern;
+  struct stat here, there;
+  ASSERT_EQ(stat(".", &here), 0);
+  ASSERT_EQ(stat(elsewhere.c_str(), &there), 0);
+  if (here.st_dev == there.st_dev) {
+    fs::remove_all(elsewhere);
+    GTEST_SKIP() << "/dev/shm is on this file system";
+  }
+  std::ofstream(elsewhere / "real.pcx") << old_text;
+  fs::create_symlink(elsewhere / "real.pcx", "pic");
+  EXPECT_TRUE(save("pic"));
+  EXPECT_EQ(contents(elsewhere / "real.pcx"), new_text);
+  EXPECT_TRUE(fs::is_symlink("pic"));
+  EXPECT_EQ(names(), (std::set<std::string>{"other", "pic"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator{}),
+            1);
+  fs::remove_all(elsewhere);
+}
+
 TEST_F(atomic_file_test, links_that_lead_nowhere_usable_fail_untouched) {
   fs::create_symlink("loop_b", "loop_a");
   fs::create_symlink("loop_a", "loop_b");
@@ -227,6 +258,41 @@ TEST_F(atomic_file_test, protected_files_are_never_saved_over) {
   EXPECT_FALSE(save("title.chk"));
 }
 
+// What takes the name while a save is being written (another program's FIFO, a link
+// to one of the run's own pictures) is looked at again just before the rename: it
+// stays as it is, the save fails, and no temporary is left.
+TEST_F(atomic_file_test, a_name_taken_during_the_save_is_left_as_it_became) {
+  struct taken_case {
+    const char* what;
+    void (*take)();
+    bool (*still_there)();
+  };
+  const taken_case cases[] = {
+      {"by a FIFO", [] { ASSERT_EQ(mkfifo("pic", 0600), 0); },
+       [] { return fs::is_fifo("pic"); }},
+      {"by the menu sheet, through a hard link",
+       [] { fs::create_hard_link("sheet.chk", "pic"); },
+       [] { return fs::equivalent("pic", "sheet.chk"); }},
+  };
+  std::ofstream("sheet.chk") << old_text;
+  atomic_file_protect(1, "sheet.chk");
+  for (const taken_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("pic");
+    std::ofstream("pic") << old_text;
+    ASSERT_TRUE(atomic_file_begin("pic"));
+    ASSERT_TRUE(atomic_file_write(
+        nullptr, reinterpret_cast<const std::uint8_t*>(new_text.data()),
+        new_text.size()));
+    fs::remove("pic");
+    c.take();
+    EXPECT_FALSE(atomic_file_commit());
+    EXPECT_TRUE(c.still_there());
+    EXPECT_EQ(contents("sheet.chk"), old_text);
+    EXPECT_EQ(names(), (std::set<std::string>{"other", "pic", "sheet.chk"}));
+  }
+}
+
 TEST_F(atomic_file_test, a_replaced_file_keeps_only_its_permission_bits) {
   std::ofstream("pic.pcx") << old_text;
   // The setgid bit needs a group of ours; our own group is one.
@@ -280,6 +346,32 @@ TEST_F(atomic_file_test, the_directory_is_synced_after_the_rename) {
   last_directory_sync.count = 0;
   EXPECT_FALSE(save("missing/a.pcx"));
   EXPECT_EQ(last_directory_sync.count, 0);
+}
+
+// A file whose data cannot be synced to the disk is not saved: the old file stays
+// and no temporary is left.
+TEST_F(atomic_file_test, a_file_that_cannot_be_synced_is_not_saved) {
+  std::ofstream("pic.pcx") << old_text;
+  file_syncs_fail = true;
+  const bool saved = save("pic.pcx");
+  file_syncs_fail = false;
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(contents("pic.pcx"), old_text);
+  EXPECT_EQ(names(), (std::set<std::string>{"other", "pic.pcx"}));
+}
+
+// The hash a session notes for a save is of that file's bytes alone, whatever was
+// written before it, so a time-lapse finds a run by any picture it saved.
+TEST_F(atomic_file_test, the_hash_is_of_the_saved_file_alone) {
+  for (const std::string& text : {old_text, new_text, std::string()}) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(save("pic.pcx", text));
+    const std::string saved = contents("pic.pcx");
+    EXPECT_EQ(
+        atomic_file_hash(),
+        byte_hash(byte_hash_start, reinterpret_cast<const std::uint8_t*>(saved.data()),
+                  saved.size()));
+  }
 }
 
 // Runs fn in a child process with the default signal dispositions and then the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/nearest_colour.h"
+#include "tests/bounded_child.h"
 
 namespace duvo {
 namespace {
@@ -80,6 +81,17 @@ std::uint8_t spread_component(std::uint32_t c) {
 // the old one's answers.
 TEST(NearestColour, ManyColoursAndANewPalette) {
   const palette spread = make_palette(0), greys = make_palette(3);
+  // A full cache must still leave each lookup a free slot to stop at: tried first in
+  // a child that a timer ends, so a lookup that never ends fails in seconds.
+  ASSERT_NE(testing::bounded_child([&] {
+              begin_nearest_colours(spread.data());
+              for (std::uint32_t c = 0; c < (1u << 18); ++c)
+                nearest_colour(spread_component(c >> 12), spread_component(c >> 6),
+                               spread_component(c));
+              return 0;
+            }),
+            testing::ended_by_timer)
+      << "a lookup past the cache's limit never ended";
   begin_nearest_colours(spread.data());
   std::vector<std::uint8_t> first;
   for (std::uint32_t c = 0; c < (1u << 18); ++c)

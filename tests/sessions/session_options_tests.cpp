@@ -1,11 +1,14 @@
 // The sessions' options on the command line: each misuse is a usage error (status 2)
 // naming what is wrong, before anything is shown or recorded.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "shell/command_line.h"
+#include "tests/bounded_child.h"
 #include "tests/sessions/recorded_run.h"
 
 namespace duvo {
@@ -73,6 +76,61 @@ TEST(SessionOptions, NothingKept) {
   EXPECT_EQ(said, "No sessions kept.\n");
   EXPECT_EQ(run({"--timelapse", "missing.pcx", "out.gif"}, &said), 2);
   EXPECT_EQ(said, "duvo: cannot read missing.pcx: No such file or directory\n");
+  EXPECT_FALSE(std::filesystem::exists("out.gif"));
+}
+
+// A FIFO named as a session, or lying among the kept ones, is no session: each use
+// says so at once and never waits for a writer. Each run is bounded.
+TEST(SessionOptions, AFifoIsNoSessionAndIsNeverWaitedOn) {
+  picture_dir dir;
+  ASSERT_EQ(mkfifo("fifo.duvo", 0600), 0);
+  std::ofstream("pic.pcx") << "a picture no session saved\n";
+  const std::string kept_fifo = sessions_dir() + "/session-20990101-000000.duvo";
+  struct fifo_case {
+    std::vector<const char*> args;
+    bool fifo_kept;  // the newest kept session is a FIFO
+    int status;
+    std::string said;
+  };
+  const fifo_case cases[] = {
+      {{"--replay", "fifo.duvo"}, false, 2, "duvo: not a session file: fifo.duvo\n"},
+      {{"--timelapse", "fifo.duvo", "out.gif"},
+       false,
+       2,
+       "duvo: cannot read fifo.duvo: not a regular file\n"},
+      {{"--replay"}, true, 2, "duvo: not a session file: " + kept_fifo + "\n"},
+      {{"--sessions"},
+       true,
+       0,
+       "No.  Started             Length    Pictures\n"
+       "1    session-20990101-000000.duvo: not a session file\n"},
+      {{"--timelapse", "pic.pcx", "out.gif"},
+       true,
+       2,
+       "duvo: pic.pcx is neither a session file nor a picture that a kept session "
+       "saved\n"},
+  };
+  for (const fifo_case& c : cases) {
+    std::vector<const char*> argv = {"duvo"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.said);
+    std::filesystem::remove(kept_fifo);
+    if (c.fifo_kept) {
+      ASSERT_EQ(mkfifo(kept_fifo.c_str(), 0600), 0);
+    }
+    const int status = bounded_child([&] {
+      script::reset();
+      ::testing::internal::CaptureStderr();
+      ::testing::internal::CaptureStdout();
+      const int ended = run_command_line(static_cast<int>(argv.size()), argv.data());
+      const std::string said = ::testing::internal::GetCapturedStdout() +
+                               ::testing::internal::GetCapturedStderr();
+      if (said != c.said) std::fprintf(stderr, "said %s", said.c_str());
+      return ended == c.status && said == c.said ? 0 : 1;
+    });
+    ASSERT_NE(status, ended_by_timer) << "waited on the FIFO";
+    EXPECT_EQ(status, 0);
+  }
   EXPECT_FALSE(std::filesystem::exists("out.gif"));
 }
 

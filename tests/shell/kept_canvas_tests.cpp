@@ -3,9 +3,11 @@
 // a state directory that cannot be written costing nothing but a line.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -18,7 +20,23 @@
 #include "shell/startup.h"
 #include "shell/state_dir.h"
 #include "state/globals.h"
+#include "tests/shell/directory_syncs.h"
 #include "tests/shell/session.h"
+
+// Every link() of this test program passes here (it is linked with --wrap=link), so
+// a test can run on a file system that has no links, as a browser tab's has not.
+namespace {
+bool links_refused = false;
+}  // namespace
+
+extern "C" int __real_link(const char* from, const char* to);
+extern "C" int __wrap_link(const char* from, const char* to) {
+  if (links_refused) {
+    errno = EMLINK;
+    return -1;
+  }
+  return __real_link(from, to);
+}
 
 namespace duvo {
 namespace {
@@ -331,6 +349,49 @@ TEST(KeptCanvas, TheNewestTwentyStayAndNoneIsWrittenOver) {
     const fs::path taken = dir.kept_dir() / ("unsaved-" + stamp_at(now + s) + ".pcx");
     EXPECT_EQ(fs::file_size(taken), 5u) << taken;
   }
+}
+
+// The kept canvas's name reaches the disk: its directory is synced once the dated
+// name is there and the run's own name for it is gone, so a crash just after the line
+// on stderr still finds the file it names.
+TEST(KeptCanvas, ItsDirectoryIsSyncedOnceItIsNamed) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  forget_directory_syncs();
+  const std::string err = paint_and_close(sheet);
+  const std::vector<std::string> kept = names_in(dir.kept_dir());
+  ASSERT_EQ(kept.size(), 1u) << err;
+  std::vector<std::string> synced;
+  ASSERT_TRUE(names_at_last_sync(dir.kept_dir(), &synced)) << "never synced";
+  EXPECT_EQ(synced, kept);
+}
+
+// Where the file system has no links, a name taken in this second is still never
+// written over: the canvas gets the next free one.
+TEST(KeptCanvas, NoneIsWrittenOverWhereTheFileSystemHasNoLinks) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  fs::create_directories(dir.kept_dir());
+  const std::time_t now = std::time(nullptr);
+  for (int s = 0; s < 4; ++s) {
+    std::ofstream(dir.kept_dir() / ("unsaved-" + stamp_at(now + s) + ".pcx"))
+        << "taken";
+  }
+  links_refused = true;
+  const std::string err = paint_and_close(sheet);
+  links_refused = false;
+  const std::vector<std::string> names = names_in(dir.kept_dir());
+  ASSERT_EQ(names.size(), 5u) << err;
+  for (int s = 0; s < 4; ++s) {
+    const fs::path taken = dir.kept_dir() / ("unsaved-" + stamp_at(now + s) + ".pcx");
+    EXPECT_EQ(fs::file_size(taken), 5u) << taken;
+  }
+  std::string suffixed;
+  for (const std::string& n : names) {
+    if (n.find("-2.pcx") != std::string::npos) suffixed = n;
+  }
+  EXPECT_EQ(err, "duvo: unsaved canvas kept as " +
+                     (dir.kept_dir() / suffixed).string() + "\n");
 }
 
 // A state directory that cannot be made: one line, and the way out as ever.

@@ -16,6 +16,7 @@
 #include "shell/menu_input.h"
 #include "shell/startup.h"
 #include "shell/strip_canvas.h"
+#include "tests/shell/directory_syncs.h"
 #include "tests/shell/session.h"
 
 namespace duvo {
@@ -25,10 +26,12 @@ using namespace duvo::testing;
 namespace fs = std::filesystem;
 
 // What the run kept, seen at each poll: each time the device is told, the bytes of
-// the kept file (empty when it was removed) and the canvas as painted then.
+// the kept file (empty when it was removed), the canvas as painted then, and whether
+// the state directory's names as they then stood had been synced to the disk.
 struct kept_seen {
   std::string bytes;
   sheet_pixels canvas{};
+  bool names_synced = false;
 };
 std::vector<kept_seen> seen;
 long told = 0;
@@ -42,6 +45,13 @@ void observe() {
   for (int y = 0; y < screen_height; ++y) {
     std::memcpy(k.canvas.data() + y * screen_width, canvas_row(y), screen_width);
   }
+  const fs::path dir = fs::path(script::file_kept_last()).parent_path();
+  std::vector<std::string> names, synced;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  k.names_synced = names_at_last_sync(dir, &synced) && synced == names;
   seen.push_back(k);
 }
 
@@ -114,6 +124,7 @@ TEST(KeptSteps, EachStepReplacesTheRunsOwnFile) {
     script::mouse(300, 20, 0, 20);
     seen.clear();
     told = 0;
+    forget_directory_syncs();
     script::set_poll_observer(observe);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run_program(), exit_quit);
@@ -133,6 +144,7 @@ TEST(KeptSteps, EachStepReplacesTheRunsOwnFile) {
     // Each step's file is the canvas as it stood after that step; a removal leaves
     // nothing to read.
     for (std::size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_TRUE(seen[i].names_synced) << "step " << i;
       const bool removed =
           (c.after == then::save && i == 2) || (c.after == then::undo_all && i == 3);
       if (removed) {

@@ -276,6 +276,8 @@ def hostile_files(work, good):
     put("huge_declared", ihdr(65535, 65535) + chunk(b"IDAT", rows) + chunk(b"IEND", b""))
     put("beyond_limits", ihdr(65536, 1) + chunk(b"IDAT", zlib.compress(bytes(196609)))
         + chunk(b"IEND", b""))
+    put("taller_than_limits", ihdr(1, 65536)
+        + chunk(b"IDAT", zlib.compress(bytes(4 * 65536))) + chunk(b"IEND", b""))
     put("zero_width", ihdr(0, 10) + chunk(b"IDAT", zlib.compress(b"\0" * 10))
         + chunk(b"IEND", b""))
     put("too_little_data", ihdr(50, 50) + chunk(b"IDAT", zlib.compress(bytes(151)))
