@@ -16,6 +16,7 @@
 
 #include "devices/scripted.h"
 #include "files/commands.h"
+#include "formats/atomic_file.h"
 #include "kit/kit.h"
 #include "shell/reset_globals.h"
 #include "state/globals.h"
@@ -47,6 +48,10 @@ class save_faults_test : public ::testing::Test {
     fs::current_path(dir_);
 
     reset_globals();
+    // An earlier test's picture files, protected by inode, must not refuse a file
+    // of this one that is given the same inode.
+    atomic_file_protect(0, nullptr);
+    atomic_file_protect(1, nullptr);
     script::reset();
     set_video_mode(graphics_mode);
     mouse_init();
