@@ -1,12 +1,13 @@
 // The keyboard field's case of the browser tests: at the prompt, text that comes
-// with no key codes (the protocol's Input.insertText, as a phone's keyboard or an
-// input method gives it) and a deletion backwards reach the prompt as keys do, beside
+// with no key codes (the protocol's Input.insertText, as a phone's keyboard gives
+// it), an input method's composition and a deletion backwards reach the prompt as
+// keys do, beside
 // the physical keyboard's keys, none of them twice.
 export function keyboardFieldCases(t) {
   const { s, check, sleep, FILE_MENU, MAIN, RIGHT, SETTLE } = t;
   const focused = () => s.page.evaluate(() => document.activeElement && document.activeElement.id);
   return [
-    ['the keyboard field: inserted text, a backward delete and Enter save by that name', async () => {
+    ['the keyboard field: inserted text, a backward delete, an input method\'s text and Enter save by that name', async () => {
       const cdp = await s.page.context().newCDPSession(s.page);
       try {
         await s.press(39, FILE_MENU);
@@ -18,12 +19,16 @@ export function keyboardFieldCases(t) {
         await s.page.keyboard.type('ab');
         await cdp.send('Input.insertText', { text: 'cdx' });
         await s.page.evaluate(() => document.execCommand('delete'));
+        // An input method's text: composed, then chosen, and taken once, as chosen.
+        await cdp.send('Input.imeSetComposition', { text: 'e', selectionStart: 1, selectionEnd: 1 });
+        await cdp.send('Input.imeSetComposition', { text: 'ef', selectionStart: 2, selectionEnd: 2 });
+        await cdp.send('Input.insertText', { text: 'ef' });
         await cdp.send('Input.insertText', { text: '.pcx' });
         await sleep(100);
         await s.page.keyboard.press('Enter');
         await s.waitMenu(FILE_MENU, 'after the save');
         const name = (await download).suggestedFilename();
-        check(name === 'abcd.pcx', `the keys and the field's text gave the name ${name}, not abcd.pcx`);
+        check(name === 'abcdef.pcx', `the keys and the field's text gave the name ${name}, not abcdef.pcx`);
         check(await focused() === 'screen', `after the prompt the focus is on ${await focused()}, not the canvas`);
         await s.press(RIGHT, MAIN);
       } finally {
