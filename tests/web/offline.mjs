@@ -11,10 +11,13 @@ import { decodePcx } from './pcx.mjs';
 
 const SOURCE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
-// Writes the site's offline worker again, as the build does after any change.
+// Writes the site's offline worker again, as the build does after any change, for
+// the same release as before: only the files can make the version another.
 export function restampSite(site) {
+  const old = siteVersion(site);
+  const release = old.includes('-') ? old.slice(0, old.lastIndexOf('-')) : '';
   execFileSync('cmake', [`-DSITE=${path.resolve(site)}`, `-DTEMPLATE=${SOURCE}/web/offline_worker.js`,
-                         '-P', `${SOURCE}/web/site_version.cmake`]);
+                         ...(release ? [`-DRELEASE=${release}`] : []), '-P', `${SOURCE}/web/site_version.cmake`]);
 }
 
 // The version and the files the site's worker keeps.
