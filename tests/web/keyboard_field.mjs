@@ -7,13 +7,17 @@ export function keyboardFieldCases(t) {
   const { s, check, sleep, FILE_MENU, MAIN, RIGHT, SETTLE } = t;
   const focused = () => s.page.evaluate(() => document.activeElement && document.activeElement.id);
   return [
-    ['the keyboard field: inserted text, a backward delete, an input method\'s text and Enter save by that name', async () => {
+    ['the keyboard field: inserted text, a backward delete, an input method\'s text and Enter save by that name; a press on the canvas focuses the field only at the prompt', async () => {
       const cdp = await s.page.context().newCDPSession(s.page);
       try {
         await s.press(39, FILE_MENU);
         await s.press(47);
         await s.promptShown('the save prompt');
         await s.page.waitForFunction(() => document.activeElement.id === 'typing', null, { timeout: SETTLE });
+        // The focus taken elsewhere comes back to the field at a press on the canvas.
+        await s.page.focus('#full');
+        await s.click(160, 100);
+        check(await focused() === 'typing', `a press on the canvas at the prompt gave the focus to ${await focused()}`);
         const download = s.page.waitForEvent('download', { timeout: SETTLE });
         // Physical keys, then text with no key, a deletion backwards, more text.
         await s.page.keyboard.type('ab');
@@ -30,6 +34,8 @@ export function keyboardFieldCases(t) {
         const name = (await download).suggestedFilename();
         check(name === 'abcdef.pcx', `the keys and the field's text gave the name ${name}, not abcdef.pcx`);
         check(await focused() === 'screen', `after the prompt the focus is on ${await focused()}, not the canvas`);
+        await s.click(160, 100);
+        check(await focused() === 'screen', `a press on the canvas after the prompt gave the focus to ${await focused()}`);
         await s.press(RIGHT, MAIN);
       } finally {
         await cdp.detach();
