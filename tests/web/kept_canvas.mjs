@@ -1,5 +1,6 @@
 // Nothing lost in the page: a tab killed a moment after a step offers that canvas on
-// the next visit and opens it after the title; a full storage refuses a save.
+// the next visit and opens it after the title, and is not offered again once answered;
+// a full storage refuses a save.
 import { decodePcx } from './pcx.mjs';
 
 const W = 320;
@@ -111,6 +112,16 @@ async function killedTabCase(t) {
   s.canvas.fill(cleared[0]);
   await s.waitMenu(t.FILE_MENU, 'the kept canvas opened from the bar, undone');
   await s.press(t.RIGHT, t.MAIN);
+
+  // This run's canvas is offered at the next visit; once answered "not now", not
+  // at the one after.
+  await page.reload();
+  await page.waitForSelector('#offer:not([hidden])', { timeout: 8000 });
+  await page.click('#offer-away');
+  await page.reload();
+  s.canvas.fill(t.CANVAS_COLOR);
+  await s.titleAndKey();
+  t.check(await page.locator('#offer').isHidden(), 'the canvas answered "not now" is offered again');
 }
 
 async function fullStorageCase(t) {
@@ -153,7 +164,7 @@ async function fullStorageCase(t) {
 
 export function keptCanvasCases(t) {
   return [
-    ['nothing lost: a tab killed a moment after a step offers that canvas, which opens after the title', () => killedTabCase(t)],
+    ['nothing lost: a tab killed a moment after a step offers that canvas, which opens after the title; not offered again once answered', () => killedTabCase(t)],
     ['a full storage: SAVE gives "not saved..." and the bar says why', () => fullStorageCase(t)],
   ];
 }
