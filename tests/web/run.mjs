@@ -654,7 +654,7 @@ async function main() {
     ['Open picture… copies into storage and loads', () => openPictureCase(s, a.artefacts)],
     ...clipboardCases(t),
     ...keptCanvasCases(t),
-    ['offline: a reload with the network off paints, saves and loads; a new build is taken whole', () => offlineCase(t)],
+    ['offline: a reload with the network off paints, saves and loads; a half-done build is not served, a new build is taken whole', () => offlineCase(t)],
     ...pngCases(s, a, { check, encodePcx, saveName }),
     ...timelapseCases({ ...t, encodePcx }),
     ['quit shows the end of the run', () => quitCase(s)],
