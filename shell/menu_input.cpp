@@ -58,11 +58,15 @@ void take_menu_input() {
   if (take_copy_request(copy_path.data(), copy_path.size())) {
     copy_canvas(copy_path.data());
   }
-  if (!take_dropped_file(dropped_path.data(), dropped_path.size())) return;
-  // The other files of the same drop wait behind the first: one picture loads.
-  while (take_dropped_file(other_path.data(), other_path.size())) {
+  if (take_dropped_file(dropped_path.data(), dropped_path.size())) {
+    // The other files of the same drop wait behind the first: one picture loads.
+    while (take_dropped_file(other_path.data(), other_path.size())) {
+    }
+    open_dropped_file();
   }
-  open_dropped_file();
+  // An undo, a redo or a dropped file taken here is a step as well, kept now: the
+  // next poll may wait long for input.
+  keep_canvas_if_changed();
 }
 
 void undo_in_menu() {

@@ -80,7 +80,7 @@ void stroke(const sheet_pixels& sheet, std::int16_t y) {
   right_click();
 }
 
-enum class then { nothing, save, undo_all };
+enum class then { nothing, save, undo_all, undo_redo };
 
 struct kept_case {
   const char* name;
@@ -99,6 +99,8 @@ TEST(KeptSteps, EachStepReplacesTheRunsOwnFile) {
       {"two strokes, one file", true, 2, then::nothing, 2, 1},
       {"saved again: the file goes", true, 2, then::save, 3, 0},
       {"undone to the blank canvas: the file goes", true, 2, then::undo_all, 4, 0},
+      {"an undo and a redo by key: each kept by the next poll", true, 2,
+       then::undo_redo, 4, 1},
   };
   for (const kept_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,6 +121,11 @@ TEST(KeptSteps, EachStepReplacesTheRunsOwnFile) {
       for (int i = 0; i < c.strokes; ++i) {
         script::key_during(undo_key);
         script::mouse(300, 20, 0, 8);
+      }
+    } else if (c.after == then::undo_redo) {
+      for (const std::int16_t key : {undo_key, redo_key}) {
+        script::key_during(key);
+        script::mouse(300, 20, 0, 1);
       }
     }
     script::mouse(300, 20, 0, 20);

@@ -1,5 +1,6 @@
-// Nothing lost in the page: a page closed a moment after a step offers that canvas on
-// the next visit and opens it after the title; a full storage refuses a save.
+// Nothing lost in the page: a tab killed a moment after a step offers that canvas on
+// the next visit and opens it after the title, and is not offered again once answered;
+// a full storage refuses a save.
 import { decodePcx } from './pcx.mjs';
 
 const W = 320;
@@ -10,23 +11,51 @@ async function keptBytes(page, name) {
     Array.from(window.Module.FS.readFile('/duvo/.state/duvo/' + n)), name));
 }
 
-async function closedPageCase(t) {
-  const s = t.s;
-  await s.press(47, 4);
-  const before = await s.wholeCanvas();
-  await s.press(t.NEXT, 6);
+// A freehand stroke in menu 6, one step: the canvas after it (the stroke over the
+// rows the strip now hides).
+async function strokeStep(t, s, points, under) {
   await s.press(39);
   await t.sleep(500);
-  await s.drag([[20, 20], [150, 80], [290, 30], [160, 150]], 60);
+  await s.drag(points, 60);
   await t.sleep(100);
   await s.press(t.RIGHT);
   await s.waitMenu(6, 'after the stroke', false);
-  // The step has ended: the canvas is the stroke over rows the strip now hides.
-  const shown = await s.pixels();
-  const expected = Uint8Array.from(before);
-  expected.set(shown.subarray(0, STRIP_TOP * W));
-  t.check(expected.some((v, i) => v !== before[i]), 'the stroke painted nothing');
+  const after = Uint8Array.from(under);
+  after.set((await s.pixels()).subarray(0, STRIP_TOP * W));
+  t.check(after.some((v, i) => v !== under[i]), 'the stroke painted nothing');
+  s.canvas.set(after);
+  return after;
+}
+
+// Undo or redo by key, waiting for the canvas it gives.
+async function undoKey(t, s, key, canvas) {
+  await s.page.keyboard.press(key);
+  s.canvas.set(canvas);
+  await s.waitMenu(s.menu, `after ${key}`);
+}
+
+async function killedTabCase(t) {
+  const s = t.s;
+  // An earlier run's canvas, kept long ago: the newest is the one offered.
+  await s.page.evaluate(() => {
+    const dir = '/duvo/.state/duvo';
+    for (const d of ['/duvo/.state', dir]) if (!window.Module.FS.analyzePath(d).exists) window.Module.FS.mkdir(d);
+    window.Module.FS.writeFile(dir + '/unsaved-20200101-120000.pcx', new Uint8Array(128));
+  });
+  await s.press(47, 4);
+  const before = await s.wholeCanvas();
+  await s.press(t.NEXT, 6);
+  const first = await strokeStep(t, s, [[40, 160], [120, 120], [200, 170]], before);
+  const expected = await strokeStep(t, s, [[20, 20], [150, 80], [290, 30], [160, 150]], first);
+  // The last step an undo and a redo by key, and a moment later the tab is killed
+  // with no close (as a phone ends one in the background).
+  await undoKey(t, s, 'Control+z', first);
+  await undoKey(t, s, 'Control+y', expected);
   await t.sleep(500);
+  const cdp = await s.page.context().newCDPSession(s.page);
+  const crashed = s.page.waitForEvent('crash');
+  cdp.send('Page.crash').catch(() => {});
+  await crashed;
   await s.page.close();
 
   const page = await t.context.newPage();
@@ -83,6 +112,16 @@ async function closedPageCase(t) {
   s.canvas.fill(cleared[0]);
   await s.waitMenu(t.FILE_MENU, 'the kept canvas opened from the bar, undone');
   await s.press(t.RIGHT, t.MAIN);
+
+  // This run's canvas is offered at the next visit; once answered "not now", not
+  // at the one after.
+  await page.reload();
+  await page.waitForSelector('#offer:not([hidden])', { timeout: 8000 });
+  await page.click('#offer-away');
+  await page.reload();
+  s.canvas.fill(t.CANVAS_COLOR);
+  await s.titleAndKey();
+  t.check(await page.locator('#offer').isHidden(), 'the canvas answered "not now" is offered again');
 }
 
 async function fullStorageCase(t) {
@@ -125,7 +164,7 @@ async function fullStorageCase(t) {
 
 export function keptCanvasCases(t) {
   return [
-    ['nothing lost: a page closed after a step offers that canvas, which opens after the title', () => closedPageCase(t)],
+    ['nothing lost: a tab killed a moment after a step offers that canvas, which opens after the title; not offered again once answered', () => killedTabCase(t)],
     ['a full storage: SAVE gives "not saved..." and the bar says why', () => fullStorageCase(t)],
   ];
 }

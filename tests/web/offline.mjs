@@ -1,5 +1,6 @@
 // The page offline: after one visit the offline worker serves every file, so with the
-// network off a reload still paints, saves and loads; a rebuilt site (one file
+// network off a reload still paints, saves and loads; a build whose files are not
+// the ones its worker names is not served; a rebuilt site (one file
 // changed) is taken whole at the next visit and no file of the old build stays.
 import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
@@ -11,10 +12,13 @@ import { decodePcx } from './pcx.mjs';
 
 const SOURCE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
-// Writes the site's offline worker again, as the build does after any change.
+// Writes the site's offline worker again, as the build does after any change, for
+// the same release as before: only the files can make the version another.
 export function restampSite(site) {
+  const old = siteVersion(site);
+  const release = old.includes('-') ? old.slice(0, old.lastIndexOf('-')) : '';
   execFileSync('cmake', [`-DSITE=${path.resolve(site)}`, `-DTEMPLATE=${SOURCE}/web/offline_worker.js`,
-                         '-P', `${SOURCE}/web/site_version.cmake`]);
+                         ...(release ? [`-DRELEASE=${release}`] : []), '-P', `${SOURCE}/web/site_version.cmake`]);
 }
 
 // The version and the files the site's worker keeps.
@@ -142,6 +146,22 @@ export async function offlineCase(t) {
     check(t, loaded.every((v, i) => v === painted[i]), 'the picture loaded offline differs from the one saved');
     await s.press(t.RIGHT, t.MAIN);
     await s.shot('offline');
+
+    // A build whose files are not the ones its worker names (a deploy half done):
+    // the page is still served the files of its own build, none of the server's.
+    await context.setOffline(false);
+    const cssPath = path.join(site, 'page.css');
+    const ownCss = fs.readFileSync(cssPath, 'utf8');
+    fs.appendFileSync(cssPath, '\n/* stamped */\n');
+    restampSite(site);
+    fs.appendFileSync(cssPath, '\n/* changed after the stamp */\n');
+    await page.goto(url);
+    s.canvas.fill(t.CANVAS_COLOR);
+    await s.titleAndKey();
+    const served = await page.evaluate(() => fetch('page.css').then((r) => r.text()));
+    check(t, served === ownCss, 'with a half-done build on the server the page was served the server\'s page.css');
+    fs.writeFileSync(cssPath, ownCss);
+    restampSite(site);
 
     // A new build: one file changed, the worker stamped anew, the network back.
     const oldVersion = siteVersion(site);

@@ -79,8 +79,18 @@ export function timelapseCases(t) {
       check(bad.length === 0, `the last frame differs from the canvas at (x, y, gif, page) ${JSON.stringify(bad)}`);
       check(!(await s.page.evaluate(() => document.getElementById('timelapse').disabled)),
             'the button stays disabled');
-      // The run goes on: the brush still paints, and the right button leaves it.
       check(/\d+ frames/.test(said), `the bar says "${said}", not how many frames`);
+      // A second press makes another.
+      await s.page.evaluate(() => { document.getElementById('status').textContent = ''; });
+      const again = s.page.waitForEvent('download', { timeout: 60000 });
+      again.catch(() => {});
+      await s.page.click('#timelapse');
+      check(/^Making the time-lapse/.test(await status()), `at a second press the bar says "${await status()}"`);
+      await s.page.waitForFunction(() => /Time-lapse downloaded|No time-lapse/.test(
+        document.getElementById('status').textContent), null, { timeout: 60000 });
+      check(/^Time-lapse downloaded/.test(await status()), `after a second press the bar says "${await status()}"`);
+      await again;
+      // The run goes on: the brush still paints, and the right button leaves it.
       s.canvas.set(canvas.subarray(0, 201 * W));
       await s.press(RIGHT, TOOLS);
       await s.press(RIGHT, MAIN);

@@ -114,7 +114,7 @@ export function touchCases(t) {
       await t.exactPixelsCase(s, t.expected);
       await finish(s);
     }],
-    ['touch: a finger held still with the airbrush keeps adding dots', async () => {
+    ['touch: a finger held still with the airbrush keeps adding dots until lifted, cancelled or the window is left', async () => {
       const s = await desktopTouch();
       // The airbrush of menu 4.
       await s.press(47, 4);
@@ -130,6 +130,28 @@ export function touchCases(t) {
       await s.touch('touchEnd', []);
       check(early > 0, 'the held finger sprayed nothing');
       check(late > early, `the held finger stopped spraying (${early} then ${late} pixels)`);
+      // A touch the browser takes back (a pointercancel) lets go as a lift does.
+      await sleep(100);
+      await s.touch('touchStart', [[200, 60, 1]]);
+      await sleep(700);
+      await s.touch('touchCancel', []);
+      await sleep(100);
+      const cancelled = changed(await s.pixels());
+      await sleep(800);
+      const still = changed(await s.pixels());
+      check(cancelled > late, 'the second held finger sprayed nothing');
+      check(still === cancelled, `a cancelled touch goes on spraying (${cancelled} then ${still} pixels)`);
+      // So does the window losing the focus with the finger down.
+      await s.touch('touchStart', [[60, 150, 1]]);
+      await sleep(700);
+      await s.page.evaluate(() => window.dispatchEvent(new Event('blur')));
+      await sleep(100);
+      const blurred = changed(await s.pixels());
+      await sleep(800);
+      const after = changed(await s.pixels());
+      await s.touch('touchEnd', []);
+      check(blurred > still, 'the third held finger sprayed nothing');
+      check(after === blurred, `a touch held as the window lost the focus goes on spraying (${blurred} then ${after} pixels)`);
       await sleep(100);
       s.canvas.set(await s.pixels());
       await s.press(RIGHT, 4);
