@@ -55,30 +55,59 @@ TEST_F(input_test, polls_keep_sixty_a_second_whatever_each_step_costs) {
   }
 }
 
-// After a stall the late poll returns at once and the grid goes on: no burst of
-// catch-up polls, and the polls after it keep the grid's phase.
-TEST_F(input_test, a_stall_skips_its_slots_instead_of_catching_up) {
-  script::mouse(5, 6, 1, 40);
-  take_poll();
-  const std::uint64_t grid = script::now_us();
-  for (int i = 0; i < 9; ++i) take_poll();
-  script::advance_clock(200000);  // a stall of twelve periods
-  const std::uint64_t late = script::now_us();
-  take_poll();
-  EXPECT_EQ(script::now_us(), late);
-  std::uint64_t previous = late;
-  for (int i = 0; i < 20; ++i) {
+// How long a wait for input lasts before input ends it, for the poll observer.
+std::uint64_t late_wake_us = 0;
+void wake_late() { script::advance_clock(late_wake_us); }
+
+// After a stall, or an idle wait that input ends long after, the grid goes on: the
+// next poll waits for the grid's next slot, with no burst of catch-up polls, and the
+// polls after it keep the grid's phase.
+TEST_F(input_test, a_stall_or_a_late_wake_skips_its_slots_instead_of_catching_up) {
+  struct late_case {
+    const char* name;
+    std::int16_t buttons;
+    bool in_the_wait;  // the time passes in the idle poll's wait, not between polls
+  };
+  const late_case cases[] = {{"a stall with a button held", 1, false},
+                             {"an idle wait that input ends late", 0, true}};
+  // Twelve periods and a bit, so the late poll is off the grid.
+  constexpr std::uint64_t late_us = 205000;
+  for (const late_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    script::reset();
+    set_video_mode(graphics_mode);
+    mouse_init();
+    script::mouse(5, 6, c.buttons, 40);
     take_poll();
-    const std::uint64_t now = script::now_us();
-    // Each on a slot of the grid begun before the stall...
-    const double slots = double(now - grid) / period_us;
-    EXPECT_NEAR(slots, std::round(slots), 1e-4) << "poll " << i;
-    // ...and none sooner than a period after the one before, but the first.
-    if (i > 0) {
-      EXPECT_NEAR(double(now - previous), period_us, 1.0) << "poll " << i;
+    const std::uint64_t grid = script::now_us();
+    for (int i = 0; i < 9; ++i) take_poll();
+    const std::uint64_t before = script::now_us();
+    if (c.in_the_wait) {
+      late_wake_us = late_us;
+      script::set_poll_observer(wake_late);
+    } else {
+      script::advance_clock(late_us);
     }
-    EXPECT_LE(double(now - previous), period_us + 1.0) << "poll " << i;
-    previous = now;
+    take_poll();
+    script::set_poll_observer(nullptr);
+    const std::uint64_t late = script::now_us();
+    // A poll already past due returns at once.
+    if (!c.in_the_wait) EXPECT_EQ(late, before + late_us);
+    EXPECT_EQ(script::input_waits() > 0, c.in_the_wait);
+    std::uint64_t previous = late;
+    for (int i = 0; i < 20; ++i) {
+      take_poll();
+      const std::uint64_t now = script::now_us();
+      // Each on a slot of the grid begun before the stall...
+      const double slots = double(now - grid) / period_us;
+      EXPECT_NEAR(slots, std::round(slots), 1e-4) << "poll " << i;
+      // ...and none sooner than a period after the one before, but the first.
+      if (i > 0) {
+        EXPECT_NEAR(double(now - previous), period_us, 1.0) << "poll " << i;
+      }
+      EXPECT_LE(double(now - previous), period_us + 1.0) << "poll " << i;
+      previous = now;
+    }
   }
 }
 

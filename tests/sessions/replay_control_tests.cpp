@@ -119,7 +119,7 @@ TEST(Replay, ARecordCutShortStopsWithItsMessage) {
 TEST(Recording, OneFileARunInItsOwnDirectoryUnlessToldNot) {
   picture_dir dir;
   const std::filesystem::path sessions = dir.kept_dir() / "sessions";
-  auto run = [](std::initializer_list<const char*> args) {
+  auto run = [](std::initializer_list<const char*> args, const char* says = "") {
     std::vector<const char*> argv = {"duvo"};
     argv.insert(argv.end(), args.begin(), args.end());
     script::reset();
@@ -127,10 +127,14 @@ TEST(Recording, OneFileARunInItsOwnDirectoryUnlessToldNot) {
     script::mouse(300, 20, 0, 5);
     ::testing::internal::CaptureStderr();
     const int status = run_command_line(static_cast<int>(argv.size()), argv.data());
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), says);
     return status;
   };
   EXPECT_EQ(run({"--no-record"}), exit_quit);
+  // Nothing kept to recover: the blank canvas, still not recorded.
+  EXPECT_EQ(run({"--no-record", "--recover"},
+                "duvo: no kept canvas to recover; starting blank\n"),
+            exit_quit);
   EXPECT_FALSE(std::filesystem::exists(sessions));
   EXPECT_EQ(run({}), exit_quit);
   ASSERT_TRUE(std::filesystem::exists(sessions));

@@ -1,5 +1,6 @@
 // The sessions' options on the command line: each misuse is a usage error (status 2)
-// naming what is wrong, before anything is shown or recorded.
+// naming what is wrong, before anything is shown or recorded; each number is taken
+// to the ends of its range.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -53,6 +54,49 @@ TEST(SessionOptions, MisusesAreUsageErrors) {
     EXPECT_EQ(script::frames(), 0);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.kept_dir()));
+}
+
+// Each number is taken at both ends of its range and goes where it belongs; one not
+// given keeps its default.
+TEST(SessionOptions, NumbersAreTakenToTheEndsOfTheirRanges) {
+  struct taken {
+    std::vector<const char*> args;
+    start_request request;
+    const char* session;
+    int speed, seconds, scale;
+  };
+  const taken cases[] = {
+      {{"--replay"}, start_request::replay, nullptr, 1, 20, 1},
+      {{"--replay", "3", "--speed", "64"}, start_request::replay, "3", 64, 20, 1},
+      {{"--speed", "2", "--replay"}, start_request::replay, nullptr, 2, 20, 1},
+      {{"--timelapse", "a.duvo", "b.gif"}, start_request::timelapse, nullptr, 1, 20, 1},
+      {{"--timelapse", "a.duvo", "b.gif", "--seconds", "3", "--scale", "4"},
+       start_request::timelapse,
+       nullptr,
+       1,
+       3,
+       4},
+      {{"--scale", "1", "--seconds", "3600", "--timelapse", "a.duvo", "b.gif"},
+       start_request::timelapse,
+       nullptr,
+       1,
+       3600,
+       1},
+  };
+  for (const taken& c : cases) {
+    std::vector<const char*> argv = {"duvo"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const command_line line =
+        parse_command_line(static_cast<int>(argv.size()), argv.data());
+    std::string said;
+    for (const char* arg : c.args) said += std::string(arg) + " ";
+    SCOPED_TRACE(said);
+    EXPECT_EQ(line.request, c.request) << (line.fault != nullptr ? line.fault : "");
+    EXPECT_STREQ(line.session, c.session);
+    EXPECT_EQ(line.speed, c.speed);
+    EXPECT_EQ(line.seconds, c.seconds);
+    EXPECT_EQ(line.scale, c.scale);
+  }
 }
 
 // With no session kept, a replay and a time-lapse say so; the list says none.

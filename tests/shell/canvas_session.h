@@ -50,6 +50,7 @@ inline void observe() {
 enum class act {
   line,         // a freehand line, a new one each time
   strip_line,   // a freehand line within the strip area's rows
+  bottom_line,  // a freehand line on the canvas's bottom row alone
   clear,        // the file menu's clear
   load,         // the file menu's load of a noise picture
   load_other,   // and of another
@@ -57,11 +58,12 @@ enum class act {
   redo_key,     // Ctrl+Y (or Ctrl+Shift+Z) while it waits
   undo_button,  // the main menu's buttons
   redo_button,
-  picker,      // the colour picker, picking nothing
-  round_trip,  // the right button: the main strip closed and opened again
-  save,        // the file menu's save, as saved.pcx
-  miss_click,  // a left click on the main strip between its buttons
-  idle_tool,   // the freehand line picked and ended without painting
+  picker,          // the colour picker, picking nothing
+  round_trip,      // the right button: the main strip closed and opened again
+  save,            // the file menu's save, as saved.pcx
+  save_cancelled,  // the file menu's save, its prompt ended with Escape
+  miss_click,      // a left click on the main strip between its buttons
+  idle_tool,       // the freehand line picked and ended without painting
 };
 
 // Short names: a long run types each of them a hundred times.
@@ -108,6 +110,9 @@ struct scripter {
       case act::strip_line:
         freehand(203, 209);
         break;
+      case act::bottom_line:
+        freehand(screen_height - 1, screen_height - 1);
+        break;
       case act::clear:
         file_command(79);
         break;
@@ -140,6 +145,12 @@ struct scripter {
         break;
       case act::save:
         file_command(47, "saved.pcx");
+        break;
+      case act::save_cancelled:
+        go_to(sheet, file_menu);
+        click(sheet, file_menu, 47);
+        script::key(27);
+        right_click();
         break;
       case act::miss_click:
         script::mouse(2, 205, 1);

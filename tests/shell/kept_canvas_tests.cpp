@@ -2,6 +2,7 @@
 // rows under an open strip put back, the newest 20 kept, never one written over, and
 // a state directory that cannot be written costing nothing but a line.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/kept_canvas.h"
@@ -408,26 +410,38 @@ TEST(KeptCanvas, UnwritableStateDirectoryCostsOnlyALine) {
   expect_quit_state();
 }
 
-// Where the state directory is: XDG_STATE_HOME when absolute, else under HOME.
+// Where the state directory is: XDG_STATE_HOME when absolute, else under HOME when
+// that is absolute, else under the password database's home.
 TEST(KeptCanvas, StateDirectoryFollowsTheBaseDirectoryRules) {
   picture_dir dir;
   const std::string old_home =
       std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
-  setenv("HOME", "/home/someone", 1);
+  const passwd* me = getpwuid(getuid());
+  ASSERT_TRUE(me != nullptr && me->pw_dir[0] == '/') << "this user has no home entry";
+  const std::string own = std::string(me->pw_dir) + "/.local/state/duvo";
+  const char* const someone = "/home/someone/.local/state/duvo";
   struct dir_case {
+    const char* home;        // nullptr: unset
     const char* state_home;  // nullptr: unset
     const char* expected;
   };
   for (const dir_case& c :
-       {dir_case{"/var/state", "/var/state/duvo"},
-        dir_case{"relative/state", "/home/someone/.local/state/duvo"},
-        dir_case{"", "/home/someone/.local/state/duvo"},
-        dir_case{nullptr, "/home/someone/.local/state/duvo"}}) {
-    SCOPED_TRACE(c.state_home != nullptr ? c.state_home : "(unset)");
-    if (c.state_home != nullptr) {
-      setenv("XDG_STATE_HOME", c.state_home, 1);
-    } else {
-      unsetenv("XDG_STATE_HOME");
+       {dir_case{"/home/someone", "/var/state", "/var/state/duvo"},
+        dir_case{"/home/someone", "relative/state", someone},
+        dir_case{"/home/someone", "", someone},
+        dir_case{"/home/someone", nullptr, someone}, dir_case{nullptr, "", own.c_str()},
+        dir_case{"relative/home", nullptr, own.c_str()},
+        dir_case{"", nullptr, own.c_str()}}) {
+    SCOPED_TRACE(
+        std::string("HOME=") + (c.home != nullptr ? c.home : "(unset)") +
+        " XDG_STATE_HOME=" + (c.state_home != nullptr ? c.state_home : "(unset)"));
+    for (const auto& [name, value] :
+         {std::pair{"HOME", c.home}, std::pair{"XDG_STATE_HOME", c.state_home}}) {
+      if (value != nullptr) {
+        setenv(name, value, 1);
+      } else {
+        unsetenv(name);
+      }
     }
     char path[state_path_size];
     ASSERT_TRUE(find_state_dir(path));

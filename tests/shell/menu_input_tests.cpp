@@ -1,5 +1,6 @@
 // What a menu takes while it waits, besides the click: keys typed before a click
-// never reach the prompt it opens, and a dropped file (the first of several) loads
+// never reach the prompt it opens, a Ctrl+Z typed while a tool runs undoes nothing,
+// and a dropped file (the first of several) loads
 // as one step, but only while a menu waits.
 #include <gtest/gtest.h>
 
@@ -38,8 +39,12 @@ void type_stray_keys() {
     script::key_during(k);
 }
 
+// Ctrl+Z typed where no menu waits: the menu that opens next must not take it and
+// undo the stroke.
+void type_stray_undo() { script::key_during(26); }
+
 TEST_F(MenuInput, KeysTypedBeforeTheClickNeverReachThePrompt) {
-  enum class where { main_menu, file_menu, tool, picker, prompt };
+  enum class where { main_menu, file_menu, with_click, tool, picker, prompt };
   struct key_case {
     const char* name;
     where typed;
@@ -47,6 +52,7 @@ TEST_F(MenuInput, KeysTypedBeforeTheClickNeverReachThePrompt) {
   const key_case cases[] = {
       {"typed while the main menu waits", where::main_menu},
       {"typed while the file menu waits", where::file_menu},
+      {"typed as the button goes down", where::with_click},
       {"typed while a tool runs", where::tool},
       {"typed while the picker runs", where::picker},
       {"Ctrl+Z and Ctrl+Y typed in the prompt", where::prompt},
@@ -67,6 +73,7 @@ TEST_F(MenuInput, KeysTypedBeforeTheClickNeverReachThePrompt) {
       go_to(sheet_, tool_menu_6);
       click(sheet_, tool_menu_6, 39);
       type_stray_keys();
+      type_stray_undo();
       script::mouse(5, 5, 0, 3);
       right_click();
       right_click();
@@ -74,6 +81,7 @@ TEST_F(MenuInput, KeysTypedBeforeTheClickNeverReachThePrompt) {
     if (c.typed == where::picker) {
       click(sheet_, main_menu, 79);
       type_stray_keys();
+      type_stray_undo();
       script::mouse(5, 5, 0, 3);
       right_click();
     }
@@ -82,6 +90,8 @@ TEST_F(MenuInput, KeysTypedBeforeTheClickNeverReachThePrompt) {
       type_stray_keys();
       s.idle();
     }
+    // Typed in the poll that sees the click, after the menu's last look at the keys.
+    if (c.typed == where::with_click) type_stray_keys();
     click(sheet_, file_menu, 47);
     // Keys typed from the click on reach the prompt, whatever came before.
     if (c.typed == where::prompt) {

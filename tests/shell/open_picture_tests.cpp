@@ -30,7 +30,10 @@ TEST(OpenPicture, DrawsThePictureAndNamesItOrSaysWhyNot) {
   const open_case cases[] = {
       {"a PNG in a folder", "pictures/Mark.PNG", true, "Mark.PNG"},
       {"a PCX by its own name", "mark.pcx", true, "mark.pcx"},
+      {"a base name of 11", "pictures/eleven_.png", true, "eleven_.png"},
       {"a base name of exactly 12", "pictures/twelve_c.png", true, "twelve_c.png"},
+      // One more than the field holds with its terminator.
+      {"a base name of 13", "pictures/thirteen_.png", true, ""},
       // Never the last picture's name, which SAVE would write this one over.
       {"a base name too long for the field", "pictures/thirteen_c.png", true, ""},
       {"a missing PNG", "pictures/none.png", false, "not found..."},
@@ -48,7 +51,8 @@ TEST(OpenPicture, DrawsThePictureAndNamesItOrSaysWhyNot) {
     plot_point(5, 6);
     std::filesystem::create_directory("pictures");
     for (const char* name :
-         {"pictures/Mark.PNG", "pictures/twelve_c.png", "pictures/thirteen_c.png"})
+         {"pictures/Mark.PNG", "pictures/eleven_.png", "pictures/twelve_c.png",
+          "pictures/thirteen_.png", "pictures/thirteen_c.png"})
       ASSERT_EQ(make_png(name), 0);
     ASSERT_EQ(make_pcx(0, 319, 0, 239, "mark.pcx"), 0);
     ASSERT_EQ(make_gif("pictures/Mark.GIF"), 0);

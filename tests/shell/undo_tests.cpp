@@ -57,6 +57,9 @@ TEST_F(Undo, EachSequenceEndsOnTheCanvasOfTheWorkItKeeps) {
       {"a new step drops redo",
        {line, undo_key, line, redo_key},
        {line, undo_key, line}},
+      {"a new step drops redo, both undone",
+       {line, undo_key, line, undo_key, undo_key},
+       {}},
       {"undo with nothing to undo", {undo_key, undo_button}, {}},
       {"redo with nothing to redo", {line, redo_key, redo_button}, {line}},
       {"the buttons", {line, line, undo_button, undo_button, redo_button}, {line}},
@@ -174,17 +177,22 @@ TEST_F(Undo, ButtonsAreDimmedWhenThereIsNothingToDo) {
 // The saved state and the window's title over a run.
 TEST_F(Undo, TheTitleFollowsTheSavedState) {
   using enum act;
-  run_acts(sheet_, {round_trip, line, save, strip_line, undo_key, round_trip, undo_key,
-                    load, round_trip, line});
+  run_acts(sheet_,
+           {round_trip, line, save_cancelled, save, strip_line, undo_key, round_trip,
+            undo_key, load, round_trip, line, save, bottom_line, undo_key, redo_key});
   const std::vector<std::string> expected = {
       "duvo",                    // at start, and after a round trip of the strip
-      "*untitled \u2013 duvo",   // a stroke
+      "*untitled \u2013 duvo",   // a stroke, and a save cancelled
       "saved.pcx \u2013 duvo",   // saved
       "*saved.pcx \u2013 duvo",  // a stroke under the strip
       "saved.pcx \u2013 duvo",   // undone: as saved again, the strip still open
       "*saved.pcx \u2013 duvo",  // the first stroke undone too
       "n.pcx \u2013 duvo",       // a load, then a round trip
       "*n.pcx \u2013 duvo",      // a stroke
+      "saved.pcx \u2013 duvo",   // saved
+      "*saved.pcx \u2013 duvo",  // a stroke on the bottom row alone
+      "saved.pcx \u2013 duvo",   // undone, the menu still waiting
+      "*saved.pcx \u2013 duvo",  // and redone
   };
   EXPECT_EQ(w.titles, expected);
   EXPECT_TRUE(w.unsaved);
