@@ -92,7 +92,9 @@ TEST_F(input_test, a_stall_or_a_late_wake_skips_its_slots_instead_of_catching_up
     script::set_poll_observer(nullptr);
     const std::uint64_t late = script::now_us();
     // A poll already past due returns at once.
-    if (!c.in_the_wait) EXPECT_EQ(late, before + late_us);
+    if (!c.in_the_wait) {
+      EXPECT_EQ(late, before + late_us);
+    }
     EXPECT_EQ(script::input_waits() > 0, c.in_the_wait);
     std::uint64_t previous = late;
     for (int i = 0; i < 20; ++i) {

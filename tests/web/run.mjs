@@ -603,7 +603,8 @@ async function wakeRuleCase(s, url) {
       web.sleep(600000, () => resolve(true), false, 50);
       document.getElementById('screen').dispatchEvent(
         new PointerEvent('pointermove', { clientX: 9, clientY: 9, bubbles: true }));
-      setTimeout(() => resolve(false), 3000);
+      // A bound far past the 50 ms, for a loaded machine's throttled timers.
+      setTimeout(() => resolve(false), 10000);
     }));
     check(ended, 'a move before the cursor may follow did not bring the end of the sleep forward');
   } finally {
