@@ -136,6 +136,35 @@ void stray_key(const sheet_pixels& sheet) {
   right_click();
 }
 
+// A stroke of the smallest and largest one-byte moves between rests of either side
+// of the short count's reach, then a save, whose block ends the counts run so far.
+void rests_and_small_moves(const sheet_pixels& sheet) {
+  go_to(sheet, tool_menu_6);
+  click(sheet, tool_menu_6, 47);
+  std::int16_t x = 100, y = 80;
+  for (const int rest : {63, 64, 65, 66, 200}) {
+    for (const auto& [dx, dy] : {std::pair{3, 3}, {-4, -4}, {3, -4}, {-4, 3}, {4, 0}}) {
+      x = static_cast<std::int16_t>(x + dx);
+      y = static_cast<std::int16_t>(y + dy);
+      script::mouse(x, y, 1);
+    }
+    script::mouse(x, y, 1, rest);
+  }
+  right_click();
+  right_click();
+  go_to(sheet, file_menu);
+  click(sheet, file_menu, 47);
+  script::type("rests.pcx");
+  script::key(enter);
+  idle(3);
+  right_click();
+  go_to(sheet, tool_menu_6);
+  click(sheet, tool_menu_6, 47);
+  stroke(10, 150, 100);
+  right_click();
+  right_click();
+}
+
 // The quit button: the way out with the file menu's strip open.
 void quit_button(const sheet_pixels& sheet) {
   go_to(sheet, tool_menu_1);
@@ -166,6 +195,7 @@ const run_case cases[] = {
     {"drop", drop, nullptr},
     {"stray_key", stray_key, nullptr},
     {"quit_button", quit_button, nullptr},
+    {"rests_and_small_moves", rests_and_small_moves, nullptr},
     {"picture_at_start", stray_key, "pic.png"},
 };
 
