@@ -46,20 +46,28 @@ std::string record_long_run(run_seen* seen) {
   return path;
 }
 
+// Escape, or the window's close button, ends the replay at once.
 TEST(Replay, EscapeEndsItAndNothingIsKept) {
-  picture_dir dir;
-  run_seen run;
-  const std::string path = record_long_run(&run);
-  const auto before = files_under(dir.kept_dir().parent_path());
-  script::reset();
-  script::key_waiting(27);
-  ::testing::internal::CaptureStderr();
-  const run_seen again = replay_run(path);
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(again.status, exit_quit);
-  EXPECT_EQ(err, "");
-  EXPECT_LT(again.frames.size(), run.frames.size() / 2);
-  EXPECT_EQ(files_under(dir.kept_dir().parent_path()), before);
+  for (const bool by_close : {false, true}) {
+    SCOPED_TRACE(by_close ? "close button" : "Escape");
+    picture_dir dir;
+    run_seen run;
+    const std::string path = record_long_run(&run);
+    const auto before = files_under(dir.kept_dir().parent_path());
+    script::reset();
+    if (by_close) {
+      script::request_close();
+    } else {
+      script::key_waiting(27);
+    }
+    ::testing::internal::CaptureStderr();
+    const run_seen again = replay_run(path);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(again.status, exit_quit);
+    EXPECT_EQ(err, "");
+    EXPECT_LT(again.frames.size(), run.frames.size() / 2);
+    EXPECT_EQ(files_under(dir.kept_dir().parent_path()), before);
+  }
 }
 
 TEST(Replay, FasterPaintsTheSame) {
