@@ -180,6 +180,64 @@ TEST(Recording, TheNewestTwentyStay) {
   EXPECT_EQ(std::filesystem::path(path).filename(), names.back());
 }
 
+// Older sessions also go while the kept ones take more room than their bound; the
+// new one stays. (Sparse files: their sizes cost no disk.)
+TEST(Recording, OlderOnesGoWhileTheKeptTakeTooMuchRoom) {
+  picture_dir dir;
+  const std::filesystem::path sessions = sessions_dir();
+  const char* old[] = {"session-20200101-000001.duvo", "session-20200101-000002.duvo",
+                       "session-20200101-000003.duvo"};
+  for (const char* name : old) {
+    std::ofstream(sessions / name) << "old";
+    std::filesystem::resize_file(sessions / name, sessions_dir_bytes_limit * 2 / 5);
+  }
+  script::reset();
+  script::key(' ');
+  script::mouse(300, 20, 0, 5);
+  std::string path;
+  record_run(nullptr, &path);
+  EXPECT_FALSE(std::filesystem::exists(sessions / old[0]));
+  EXPECT_TRUE(std::filesystem::exists(sessions / old[1]));
+  EXPECT_TRUE(std::filesystem::exists(sessions / old[2]));
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// Two runs, most likely within one second: both are kept, and --replay counts
+// from the newest.
+TEST(Recording, ReplayNumbersCountFromTheNewest) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  std::vector<std::uint8_t> last[2];
+  for (int n = 0; n < 2; ++n) {
+    script::reset();
+    script::key(' ');
+    go_to(sheet, tool_menu_6);
+    click(sheet, tool_menu_6, 47);
+    for (int i = 0; i < 20; ++i) {
+      script::mouse(static_cast<std::int16_t>(40 + i * 4),
+                    static_cast<std::int16_t>(50 + n * 60), 1);
+    }
+    script::mouse(300, 100, 2, 2);
+    std::string path;
+    ::testing::internal::CaptureStderr();
+    last[n] = record_run(nullptr, &path).last_frame;
+    ::testing::internal::GetCapturedStderr();
+  }
+  ASSERT_NE(last[0], last[1]);
+  EXPECT_EQ(files_under(sessions_dir()).size(), 2u);
+  for (const auto& [which, run] : {std::pair{"1", 1}, {"2", 0}}) {
+    script::reset();
+    const char* argv[] = {"duvo", "--replay", which};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_command_line(3, argv), exit_quit);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::vector<std::uint8_t>(script::shown_pixels(),
+                                        script::shown_pixels() + page_size),
+              last[run])
+        << "--replay " << which;
+  }
+}
+
 // An unwritable directory costs one line, and the painting goes on: here the state
 // directory is a file, which even root cannot make a directory in.
 TEST(Recording, AnUnwritableDirectoryCostsOneLine) {
