@@ -123,7 +123,8 @@ TEST(Replay, ARecordCutShortStopsWithItsMessage) {
   }
 }
 
-// Recording makes its directory 0700 and keeps one file a run; --no-record none.
+// Recording makes its directory 0700 and keeps one file a run; --no-record none, nor
+// a run that never showed its window.
 TEST(Recording, OneFileARunInItsOwnDirectoryUnlessToldNot) {
   picture_dir dir;
   const std::filesystem::path sessions = dir.kept_dir() / "sessions";
@@ -147,6 +148,15 @@ TEST(Recording, OneFileARunInItsOwnDirectoryUnlessToldNot) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   const auto files = files_under(sessions);
   ASSERT_EQ(files.size(), 1u);
+  // A run whose window never opened leaves none.
+  script::reset();
+  script::set_display_present(false);
+  const char* argv[] = {"duvo"};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_command_line(1, argv), exit_no_display);
+  ::testing::internal::GetCapturedStderr();
+  script::set_display_present(true);
+  EXPECT_EQ(files_under(sessions), files);
   // That session replays to the same last frame.
   script::reset();
   const std::string path = files[0].substr(0, files[0].find(' '));
