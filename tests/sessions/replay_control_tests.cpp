@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -86,6 +87,40 @@ TEST(Replay, FasterPaintsTheSame) {
   EXPECT_EQ(fast.last_frame, run.last_frame);
   // On the scripted device's clock the replay takes the run's time, an eighth of it.
   EXPECT_LT(fast_us * 4, normal_us);
+}
+
+// A run ended by a signal in mid-stroke replays to the same end, frame for frame.
+TEST(Replay, ARunEndedByASignalEndsSoAgain) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  script::reset();
+  script::key(' ');
+  go_to(sheet, tool_menu_6);
+  click(sheet, tool_menu_6, 47);
+  for (int i = 0; i < 40; ++i) {
+    script::mouse(static_cast<std::int16_t>(50 + i * 3), 60, 1);
+  }
+  static bool raised;
+  raised = false;
+  script::set_poll_observer([] {
+    if (raised || script::mouse_left() != 15) return;
+    raised = true;
+    std::raise(SIGTERM);
+  });
+  std::string path;
+  ::testing::internal::CaptureStderr();
+  const run_seen run = record_run(nullptr, &path);
+  ::testing::internal::GetCapturedStderr();
+  script::set_poll_observer(nullptr);
+  ASSERT_TRUE(raised);
+  ASSERT_GT(script::mouse_left(), 0) << "the signal ended the run";
+
+  script::reset();
+  ::testing::internal::CaptureStderr();
+  const run_seen again = replay_run(path);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(again.status, run.status);
+  EXPECT_EQ(again.frames, run.frames);
 }
 
 // The file without its last block, the end of the run with it.
