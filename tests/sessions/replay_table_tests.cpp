@@ -119,9 +119,16 @@ void prompt(const sheet_pixels& sheet) {
   right_click();
 }
 
+// A drop, then one from deep in folders: a path longer than any one name may be.
 void drop(const sheet_pixels&) {
   idle(3);
   script::drop((std::filesystem::current_path() / "pic.pcx").c_str());
+  idle(10);
+  const auto deep =
+      std::filesystem::current_path() / std::string(200, 'd') / std::string(200, 'e');
+  std::filesystem::create_directories(deep);
+  std::filesystem::copy_file("pic.png", deep / "pic.png");
+  script::drop((deep / "pic.png").c_str());
   idle(10);
 }
 
