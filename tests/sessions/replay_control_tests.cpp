@@ -158,6 +158,46 @@ TEST(Replay, ARecordCutShortStopsWithItsMessage) {
   }
 }
 
+// A long run reaches the disk as it goes: the file as a crash would leave it, half a
+// minute in and with no save, replays that far and says it is cut short.
+TEST(Recording, ALongRunReachesTheDiskAsItGoes) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  script::reset();
+  script::key(' ');
+  go_to(sheet, tool_menu_6);
+  click(sheet, tool_menu_6, 47);
+  for (int i = 0; i < 40; ++i) {
+    script::mouse(static_cast<std::int16_t>(50 + i * 3), 60, 1);
+  }
+  script::mouse(300, 100, 2, 2);
+  static bool copied;
+  copied = false;
+  script::set_poll_observer([] {
+    if (script::mouse_left() == 20) script::advance_clock(31000000);
+    if (script::mouse_left() != 5 || session::recording_path()[0] == '\0') return;
+    std::error_code error;
+    copied = std::filesystem::copy_file(session::recording_path(), "crash.duvo", error);
+  });
+  std::string path;
+  ::testing::internal::CaptureStderr();
+  const run_seen run = record_run(nullptr, &path);
+  ::testing::internal::GetCapturedStderr();
+  script::set_poll_observer(nullptr);
+  ASSERT_TRUE(copied) << "nothing was on the disk half a minute in";
+
+  script::reset();
+  ::testing::internal::CaptureStderr();
+  const run_seen again = replay_run("crash.duvo");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "duvo: the record is cut short here; the replay stops: crash.duvo\n");
+  ASSERT_LT(again.frames.size(), run.frames.size());
+  EXPECT_GT(again.frames.size(), run.frames.size() / 3);
+  for (std::size_t i = 0; i + 1 < again.frames.size(); ++i) {
+    ASSERT_EQ(again.frames[i], run.frames[i]) << "frame " << i;
+  }
+}
+
 // Recording makes its directory 0700 and keeps one file a run; --no-record none, nor
 // a run that never showed its window.
 TEST(Recording, OneFileARunInItsOwnDirectoryUnlessToldNot) {
