@@ -1,7 +1,7 @@
 // The time-lapse of a scripted run, read back with giflib: its frames drawn one over
 // another end on the canvas the run had at the end, or at the save of the picture
 // asked for; the GIF keeps to its length, its frame rate and its last frame's hold,
-// and is --scale times the canvas.
+// is --scale times the canvas, and leaves out the rests in menus.
 #include <gtest/gtest.h>
 
 #if __has_include(<gif_lib.h>)
@@ -81,23 +81,54 @@ void save_as(const sheet_pixels& sheet, const char* name) {
   right_click();
 }
 
+// Scripts n pointer states at (x, y), pressed or not, and gives where they stand
+// among the states scripted so far: [first, end).
+std::pair<long, long> rest(int n, std::int16_t x, std::int16_t y,
+                           std::int16_t buttons) {
+  const long first = script::mouse_left();
+  script::mouse(x, y, buttons, n);
+  return {first, script::mouse_left()};
+}
+
 // A stroke and a save of a.pcx, a stroke and a save of b.pcx, a last stroke, then
-// the way out.
-std::string record_three_strokes() {
+// the way out; with rests, twenty polls in the menus after the first stroke and
+// three at the start of the second, each finding the clock a minute on: a user who
+// rests, a machine that stalls.
+std::string record_three_strokes(bool rests = false) {
   const sheet_pixels sheet = load_sheet();
   script::reset();
   script::key(' ');
+  static std::pair<long, long> resting[2];
+  resting[0] = resting[1] = {0, 0};
   for (int n = 0; n < 3; ++n) {
     go_to(sheet, tool_menu_6);
     click(sheet, tool_menu_6, 47);
+    if (rests && n == 1) resting[1] = rest(3, 20, 80, 1);  // where the stroke starts
     long_stroke(static_cast<std::int16_t>(30 + 50 * n));
+    if (rests && n == 0) resting[0] = rest(20, 300, 150, 0);
     if (n < 2) save_as(sheet, n == 0 ? "a.pcx" : "b.pcx");
   }
+  // A poll that takes the k-th state leaves total - k - 1 of them.
+  static long total;
+  total = script::mouse_left();
+  script::set_poll_observer([] {
+    const long taken = total - script::mouse_left() - 1;
+    for (const auto& [first, end] : resting) {
+      if (taken >= first && taken < end) script::advance_clock(60000000);
+    }
+  });
   std::string path;
   ::testing::internal::CaptureStderr();
   record_run(nullptr, &path);
   ::testing::internal::GetCapturedStderr();
+  script::set_poll_observer(nullptr);
   return path;
+}
+
+int total_cs(const animation& a) {
+  int total = 0;
+  for (const int d : a.delays_cs) total += d;
+  return total;
 }
 
 int timelapse(const std::string& source, const char* out, int seconds, int scale) {
@@ -122,10 +153,8 @@ TEST(Timelapse, EndsOnThePictureAskedForWithinItsLength) {
     ASSERT_EQ(gif.height, screen_height);
     EXPECT_EQ(gif.last, *pixels);
     EXPECT_LE(gif.frames, 3 * 25 + 2);
-    int total = 0;
-    for (const int d : gif.delays_cs) total += d;
-    EXPECT_GE(total, 200 + 50);
-    EXPECT_LE(total, 300 + 10);
+    EXPECT_GE(total_cs(gif), 200 + 50);
+    EXPECT_LE(total_cs(gif), 300 + 10);
     EXPECT_GE(gif.delays_cs.back(), 200) << "the last frame is held two seconds";
   }
   // The whole session, at twice the size, is the same.
@@ -146,6 +175,17 @@ TEST(Timelapse, EndsOnThePictureAskedForWithinItsLength) {
   }
   EXPECT_EQ(whole.last, doubled);
   EXPECT_NE(once.last, b) << "the last stroke, after the last save, is in it";
+  EXPECT_LT(total_cs(once), 20 * 100 - 100) << "short enough not to be squeezed";
+
+  // The same run with twenty minutes' rest in the menus and three minutes' stall
+  // in a stroke: the rest is left out, the stall shortened to a moment.
+  ASSERT_EQ(timelapse(session, "long.gif", 60, 1), exit_quit);
+  const int plain_cs = total_cs(read_animation("long.gif"));
+  picture_dir other;
+  const std::string rested = record_three_strokes(true);
+  ASSERT_EQ(timelapse(rested, "rested.gif", 60, 1), exit_quit);
+  const animation with_rest = read_animation("rested.gif");
+  EXPECT_NEAR(total_cs(with_rest), plain_cs, 300);
 }
 
 }  // namespace
