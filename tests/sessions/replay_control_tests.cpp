@@ -287,8 +287,8 @@ TEST(Recording, OlderOnesGoWhileTheKeptTakeTooMuchRoom) {
   EXPECT_TRUE(std::filesystem::exists(path));
 }
 
-// Two runs, most likely within one second: both are kept, and --replay counts
-// from the newest.
+// Two runs, most likely within one second, the second started with a picture: both
+// are kept, --replay counts from the newest and starts with the picture named.
 TEST(Recording, ReplayNumbersCountFromTheNewest) {
   picture_dir dir;
   const sheet_pixels sheet = load_sheet();
@@ -305,7 +305,7 @@ TEST(Recording, ReplayNumbersCountFromTheNewest) {
     script::mouse(300, 100, 2, 2);
     std::string path;
     ::testing::internal::CaptureStderr();
-    last[n] = record_run(nullptr, &path).last_frame;
+    last[n] = record_run(n == 1 ? "duvo02.chk" : nullptr, &path).last_frame;
     ::testing::internal::GetCapturedStderr();
   }
   ASSERT_NE(last[0], last[1]);

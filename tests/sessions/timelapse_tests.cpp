@@ -7,6 +7,7 @@
 #if __has_include(<gif_lib.h>)
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct animation {
   int width = 0, height = 0, frames = 0;
   std::vector<int> delays_cs;
   std::vector<std::uint8_t> last;  // every frame drawn in turn, as indices
+  bool first_whole = false;        // the first frame is the whole screen, in one colour
 };
 
 animation read_animation(const char* path) {
@@ -36,6 +38,14 @@ animation read_animation(const char* path) {
     a.height = gif->SHeight;
     a.frames = gif->ImageCount;
     a.last.assign(static_cast<std::size_t>(a.width) * a.height, 0);
+    if (a.frames > 0) {
+      const SavedImage& first = gif->SavedImages[0];
+      const std::size_t size = static_cast<std::size_t>(a.width) * a.height;
+      a.first_whole =
+          first.ImageDesc.Width == a.width && first.ImageDesc.Height == a.height &&
+          std::count(first.RasterBits, first.RasterBits + size, first.RasterBits[0]) ==
+              static_cast<long>(size);
+    }
     for (int i = 0; i < gif->ImageCount; ++i) {
       const SavedImage& image = gif->SavedImages[i];
       const GifImageDesc& d = image.ImageDesc;
@@ -151,6 +161,7 @@ TEST(Timelapse, EndsOnThePictureAskedForWithinItsLength) {
     const animation gif = read_animation("out.gif");
     ASSERT_EQ(gif.width, screen_width);
     ASSERT_EQ(gif.height, screen_height);
+    EXPECT_TRUE(gif.first_whole) << "it starts on the empty canvas, not the title";
     EXPECT_EQ(gif.last, *pixels);
     EXPECT_LE(gif.frames, 3 * 25 + 2);
     EXPECT_GE(total_cs(gif), 200 + 50);
