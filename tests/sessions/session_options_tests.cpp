@@ -84,7 +84,9 @@ TEST(SessionOptions, NothingKept) {
 }
 
 // The list: the newest first, each with its length from its own first clock reading
-// (here an hour into the device's clock), its saves, and a record cut short as such.
+// (here an hour into the device's clock), the pictures it loaded (not those it
+// failed to, and only what a terminal shows plainly) and saved, and a record cut
+// short as such.
 TEST(SessionOptions, TheListShowsEachRunsLengthAndSaves) {
   picture_dir dir;
   const sheet_pixels sheet = load_sheet();
@@ -105,6 +107,14 @@ TEST(SessionOptions, TheListShowsEachRunsLengthAndSaves) {
     rested = true;
   });
   script::mouse(300, 150, 0, 3);
+  // A picture whose name would move a terminal's cursor, and one that is missing.
+  right_click();
+  const auto odd = std::filesystem::current_path() / "odd\x1b[2J.pcx";
+  std::filesystem::copy_file("duvo02.chk", odd);
+  script::drop(odd.c_str());
+  script::mouse(300, 150, 0, 10);
+  script::drop((std::filesystem::current_path() / "missing.pcx").c_str());
+  script::mouse(300, 150, 0, 10);
   std::string path;
   ::testing::internal::CaptureStderr();
   record_run(nullptr, &path);
@@ -132,7 +142,10 @@ TEST(SessionOptions, TheListShowsEachRunsLengthAndSaves) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1].substr(0, 5), "1    ");
   EXPECT_EQ(lines[1].substr(25, 6), "1:02:0") << lines[1];
-  EXPECT_EQ(lines[1].substr(32), "   saved out.pcx") << lines[1];
+  EXPECT_EQ(lines[1].substr(32),
+            "   loaded " + (std::filesystem::current_path() / "odd?[2J.pcx").string() +
+                "; saved out.pcx")
+      << lines[1];
   EXPECT_EQ(lines[2].substr(0, 5), "2    ");
   EXPECT_EQ(lines[2].substr(25), "cut short saved out.pcx") << lines[2];
 }
