@@ -94,13 +94,17 @@ void load_pcx(const sheet_pixels& sheet) { load_named(sheet, "pic.pcx"); }
 void load_png(const sheet_pixels& sheet) { load_named(sheet, "pic.png"); }
 void load_gif(const sheet_pixels& sheet) { load_named(sheet, "pic.gif"); }
 
-// Typing with Backspace and Escape, a load that fails, and a save.
+// Typing with Backspace and Escape, a save and a load that fail, and a save.
 void prompt(const sheet_pixels& sheet) {
   go_to(sheet, file_menu);
   click(sheet, file_menu, 39);
   script::type("abc");
   script::key(backspace);
   script::type("x");
+  script::key(escape);
+  click(sheet, file_menu, 47);
+  script::type("no/such/folder.pcx");
+  script::key(enter);
   script::key(escape);
   click(sheet, file_menu, 39);
   script::type("missing.pcx");
