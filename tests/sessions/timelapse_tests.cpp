@@ -1,7 +1,8 @@
 // The time-lapse of a scripted run, read back with giflib: its frames drawn one over
 // another end on the canvas the run had at the end, or at the save of the picture
-// asked for; the GIF keeps to its length, its frame rate and its last frame's hold,
-// is --scale times the canvas, and leaves out the rests in menus.
+// asked for, in that picture's colours; the GIF keeps to its length, its frame
+// rate and its last frame's hold, is --scale times the canvas, and leaves out the
+// rests in menus.
 #include <gtest/gtest.h>
 
 #if __has_include(<gif_lib.h>)
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@ struct animation {
   std::vector<int> delays_cs;
   std::vector<std::uint8_t> last;  // every frame drawn in turn, as indices
   bool first_whole = false;        // the first frame is the whole screen, in one colour
+  std::vector<std::uint8_t> colours;  // the screen's colour table, as bytes
 };
 
 animation read_animation(const char* path) {
@@ -38,6 +42,10 @@ animation read_animation(const char* path) {
     a.height = gif->SHeight;
     a.frames = gif->ImageCount;
     a.last.assign(static_cast<std::size_t>(a.width) * a.height, 0);
+    if (gif->SColorMap != nullptr) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(gif->SColorMap->Colors);
+      a.colours.assign(bytes, bytes + 3 * gif->SColorMap->ColorCount);
+    }
     if (a.frames > 0) {
       const SavedImage& first = gif->SavedImages[0];
       const std::size_t size = static_cast<std::size_t>(a.width) * a.height;
@@ -163,6 +171,11 @@ TEST(Timelapse, EndsOnThePictureAskedForWithinItsLength) {
     ASSERT_EQ(gif.height, screen_height);
     EXPECT_TRUE(gif.first_whole) << "it starts on the empty canvas, not the title";
     EXPECT_EQ(gif.last, *pixels);
+    // In the picture's colours, as its file holds them.
+    std::ifstream file(picture, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_GT(bytes.size(), 768u);
+    EXPECT_EQ(gif.colours, std::vector<std::uint8_t>(bytes.end() - 768, bytes.end()));
     EXPECT_LE(gif.frames, 3 * 25 + 2);
     EXPECT_GE(total_cs(gif), 200 + 50);
     EXPECT_LE(total_cs(gif), 300 + 10);
