@@ -36,12 +36,15 @@ void put_varint(bytes& out, std::uint64_t v) {
   out.insert(out.end(), b, b + n);
 }
 
-// A block of the six streams given (missing ones empty), its sizes and check right.
-bytes block(std::vector<bytes> streams, std::int64_t size_change = 0) {
+// A block of the six streams given (missing ones empty), its sizes and check right;
+// tail is bytes after the streams that no stream size counts.
+bytes block(std::vector<bytes> streams, std::int64_t size_change = 0,
+            const bytes& tail = {}) {
   streams.resize(session::stream_count);
   bytes payload;
   for (const bytes& s : streams) put_varint(payload, s.size());
   for (const bytes& s : streams) payload.insert(payload.end(), s.begin(), s.end());
+  payload.insert(payload.end(), tail.begin(), tail.end());
   bytes out;
   put_le(out,
          static_cast<std::uint64_t>(static_cast<std::int64_t>(payload.size()) +
@@ -106,6 +109,7 @@ std::vector<hostile> hostiles() {
       {"block_bigger_than_any", join({header(), block({{1}}, 1 << 24)})},
       {"empty_block", join({header(), bytes(8, 0)})},
       {"stream_sizes_past_the_block", join({header(), block({{1}}, -1)})},
+      {"bytes_past_the_streams", join({header(), block({{1}}, 0, {0})})},
       {"stream_beyond_its_capacity",
        join(
            {header(), block({{}, {}, {}, bytes(session::stream_capacity[3] + 1, 0)})})},
@@ -231,6 +235,40 @@ TEST(HostileSessions, TheFileTheyBreakIsASession) {
   EXPECT_TRUE(s.ended);
   EXPECT_EQ(s.length_us, 10u);
   EXPECT_EQ(s.start, 1767225600);
+}
+
+// A record that ends before the replayed run does stops the replay where it ends,
+// saying why: the run left it, or it reached its size limit.
+TEST(HostileSessions, ARecordThatEndsTooSoonSaysWhy) {
+  const struct {
+    std::uint8_t why;
+    const char* message;
+  } cases[] = {
+      {session::ended_at_way_out, "the replayed run left its record here"},
+      {session::ended_at_size_limit,
+       "the record stops here, where it reached its size limit"},
+  };
+  for (const auto& c : cases) {
+    picture_dir dir;
+    const bytes file =
+        join({header(),
+              block({{},
+                     {},
+                     {},
+                     {},
+                     {},
+                     {},
+                     {session::event_picture, 0, 0, session::event_end, 10, c.why}})});
+    std::ofstream("short.duvo", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+    script::reset();
+    const char* argv[] = {"duvo", "--replay", "short.duvo"};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_command_line(3, argv), exit_quit);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string("duvo: ") + c.message + ": short.duvo\n");
+  }
 }
 
 }  // namespace

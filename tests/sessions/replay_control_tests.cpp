@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -46,20 +47,28 @@ std::string record_long_run(run_seen* seen) {
   return path;
 }
 
+// Escape, or the window's close button, ends the replay at once.
 TEST(Replay, EscapeEndsItAndNothingIsKept) {
-  picture_dir dir;
-  run_seen run;
-  const std::string path = record_long_run(&run);
-  const auto before = files_under(dir.kept_dir().parent_path());
-  script::reset();
-  script::key_waiting(27);
-  ::testing::internal::CaptureStderr();
-  const run_seen again = replay_run(path);
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(again.status, exit_quit);
-  EXPECT_EQ(err, "");
-  EXPECT_LT(again.frames.size(), run.frames.size() / 2);
-  EXPECT_EQ(files_under(dir.kept_dir().parent_path()), before);
+  for (const bool by_close : {false, true}) {
+    SCOPED_TRACE(by_close ? "close button" : "Escape");
+    picture_dir dir;
+    run_seen run;
+    const std::string path = record_long_run(&run);
+    const auto before = files_under(dir.kept_dir().parent_path());
+    script::reset();
+    if (by_close) {
+      script::request_close();
+    } else {
+      script::key_waiting(27);
+    }
+    ::testing::internal::CaptureStderr();
+    const run_seen again = replay_run(path);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(again.status, exit_quit);
+    EXPECT_EQ(err, "");
+    EXPECT_LT(again.frames.size(), run.frames.size() / 2);
+    EXPECT_EQ(files_under(dir.kept_dir().parent_path()), before);
+  }
 }
 
 TEST(Replay, FasterPaintsTheSame) {
@@ -78,6 +87,40 @@ TEST(Replay, FasterPaintsTheSame) {
   EXPECT_EQ(fast.last_frame, run.last_frame);
   // On the scripted device's clock the replay takes the run's time, an eighth of it.
   EXPECT_LT(fast_us * 4, normal_us);
+}
+
+// A run ended by a signal in mid-stroke replays to the same end, frame for frame.
+TEST(Replay, ARunEndedByASignalEndsSoAgain) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  script::reset();
+  script::key(' ');
+  go_to(sheet, tool_menu_6);
+  click(sheet, tool_menu_6, 47);
+  for (int i = 0; i < 40; ++i) {
+    script::mouse(static_cast<std::int16_t>(50 + i * 3), 60, 1);
+  }
+  static bool raised;
+  raised = false;
+  script::set_poll_observer([] {
+    if (raised || script::mouse_left() != 15) return;
+    raised = true;
+    std::raise(SIGTERM);
+  });
+  std::string path;
+  ::testing::internal::CaptureStderr();
+  const run_seen run = record_run(nullptr, &path);
+  ::testing::internal::GetCapturedStderr();
+  script::set_poll_observer(nullptr);
+  ASSERT_TRUE(raised);
+  ASSERT_GT(script::mouse_left(), 0) << "the signal ended the run";
+
+  script::reset();
+  ::testing::internal::CaptureStderr();
+  const run_seen again = replay_run(path);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(again.status, run.status);
+  EXPECT_EQ(again.frames, run.frames);
 }
 
 // The file without its last block, the end of the run with it.
@@ -115,7 +158,48 @@ TEST(Replay, ARecordCutShortStopsWithItsMessage) {
   }
 }
 
-// Recording makes its directory 0700 and keeps one file a run; --no-record none.
+// A long run reaches the disk as it goes: the file as a crash would leave it, half a
+// minute in and with no save, replays that far and says it is cut short.
+TEST(Recording, ALongRunReachesTheDiskAsItGoes) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  script::reset();
+  script::key(' ');
+  go_to(sheet, tool_menu_6);
+  click(sheet, tool_menu_6, 47);
+  for (int i = 0; i < 40; ++i) {
+    script::mouse(static_cast<std::int16_t>(50 + i * 3), 60, 1);
+  }
+  script::mouse(300, 100, 2, 2);
+  static bool copied;
+  copied = false;
+  script::set_poll_observer([] {
+    if (script::mouse_left() == 20) script::advance_clock(31000000);
+    if (script::mouse_left() != 5 || session::recording_path()[0] == '\0') return;
+    std::error_code error;
+    copied = std::filesystem::copy_file(session::recording_path(), "crash.duvo", error);
+  });
+  std::string path;
+  ::testing::internal::CaptureStderr();
+  const run_seen run = record_run(nullptr, &path);
+  ::testing::internal::GetCapturedStderr();
+  script::set_poll_observer(nullptr);
+  ASSERT_TRUE(copied) << "nothing was on the disk half a minute in";
+
+  script::reset();
+  ::testing::internal::CaptureStderr();
+  const run_seen again = replay_run("crash.duvo");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "duvo: the record is cut short here; the replay stops: crash.duvo\n");
+  ASSERT_LT(again.frames.size(), run.frames.size());
+  EXPECT_GT(again.frames.size(), run.frames.size() / 3);
+  for (std::size_t i = 0; i + 1 < again.frames.size(); ++i) {
+    ASSERT_EQ(again.frames[i], run.frames[i]) << "frame " << i;
+  }
+}
+
+// Recording makes its directory 0700 and keeps one file a run; --no-record none, nor
+// a run that never showed its window.
 TEST(Recording, OneFileARunInItsOwnDirectoryUnlessToldNot) {
   picture_dir dir;
   const std::filesystem::path sessions = dir.kept_dir() / "sessions";
@@ -143,6 +227,15 @@ TEST(Recording, OneFileARunInItsOwnDirectoryUnlessToldNot) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   const auto files = files_under(sessions);
   ASSERT_EQ(files.size(), 1u);
+  // A run whose window never opened leaves none.
+  script::reset();
+  script::set_display_present(false);
+  const char* argv[] = {"duvo"};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_command_line(1, argv), exit_no_display);
+  ::testing::internal::GetCapturedStderr();
+  script::set_display_present(true);
+  EXPECT_EQ(files_under(sessions), files);
   // That session replays to the same last frame.
   script::reset();
   const std::string path = files[0].substr(0, files[0].find(' '));
@@ -174,6 +267,64 @@ TEST(Recording, TheNewestTwentyStay) {
   EXPECT_EQ(names.front(), "notes.txt");
   EXPECT_EQ(names[1], "session-20200101-000006.duvo");
   EXPECT_EQ(std::filesystem::path(path).filename(), names.back());
+}
+
+// Older sessions also go while the kept ones take more room than their bound; the
+// new one stays. (Sparse files: their sizes cost no disk.)
+TEST(Recording, OlderOnesGoWhileTheKeptTakeTooMuchRoom) {
+  picture_dir dir;
+  const std::filesystem::path sessions = sessions_dir();
+  const char* old[] = {"session-20200101-000001.duvo", "session-20200101-000002.duvo",
+                       "session-20200101-000003.duvo"};
+  for (const char* name : old) {
+    std::ofstream(sessions / name) << "old";
+    std::filesystem::resize_file(sessions / name, sessions_dir_bytes_limit * 2 / 5);
+  }
+  script::reset();
+  script::key(' ');
+  script::mouse(300, 20, 0, 5);
+  std::string path;
+  record_run(nullptr, &path);
+  EXPECT_FALSE(std::filesystem::exists(sessions / old[0]));
+  EXPECT_TRUE(std::filesystem::exists(sessions / old[1]));
+  EXPECT_TRUE(std::filesystem::exists(sessions / old[2]));
+  EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// Two runs, most likely within one second, the second started with a picture: both
+// are kept, --replay counts from the newest and starts with the picture named.
+TEST(Recording, ReplayNumbersCountFromTheNewest) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  std::vector<std::uint8_t> last[2];
+  for (int n = 0; n < 2; ++n) {
+    script::reset();
+    script::key(' ');
+    go_to(sheet, tool_menu_6);
+    click(sheet, tool_menu_6, 47);
+    for (int i = 0; i < 20; ++i) {
+      script::mouse(static_cast<std::int16_t>(40 + i * 4),
+                    static_cast<std::int16_t>(50 + n * 60), 1);
+    }
+    script::mouse(300, 100, 2, 2);
+    std::string path;
+    ::testing::internal::CaptureStderr();
+    last[n] = record_run(n == 1 ? "duvo02.chk" : nullptr, &path).last_frame;
+    ::testing::internal::GetCapturedStderr();
+  }
+  ASSERT_NE(last[0], last[1]);
+  EXPECT_EQ(files_under(sessions_dir()).size(), 2u);
+  for (const auto& [which, run] : {std::pair{"1", 1}, {"2", 0}}) {
+    script::reset();
+    const char* argv[] = {"duvo", "--replay", which};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_command_line(3, argv), exit_quit);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::vector<std::uint8_t>(script::shown_pixels(),
+                                        script::shown_pixels() + page_size),
+              last[run])
+        << "--replay " << which;
+  }
 }
 
 // An unwritable directory costs one line, and the painting goes on: here the state

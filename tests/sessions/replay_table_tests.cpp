@@ -94,13 +94,17 @@ void load_pcx(const sheet_pixels& sheet) { load_named(sheet, "pic.pcx"); }
 void load_png(const sheet_pixels& sheet) { load_named(sheet, "pic.png"); }
 void load_gif(const sheet_pixels& sheet) { load_named(sheet, "pic.gif"); }
 
-// Typing with Backspace and Escape, a load that fails, and a save.
+// Typing with Backspace and Escape, a save and a load that fail, and a save.
 void prompt(const sheet_pixels& sheet) {
   go_to(sheet, file_menu);
   click(sheet, file_menu, 39);
   script::type("abc");
   script::key(backspace);
   script::type("x");
+  script::key(escape);
+  click(sheet, file_menu, 47);
+  script::type("no/such/folder.pcx");
+  script::key(enter);
   script::key(escape);
   click(sheet, file_menu, 39);
   script::type("missing.pcx");
@@ -119,9 +123,16 @@ void prompt(const sheet_pixels& sheet) {
   right_click();
 }
 
+// A drop, then one from deep in folders: a path longer than any one name may be.
 void drop(const sheet_pixels&) {
   idle(3);
   script::drop((std::filesystem::current_path() / "pic.pcx").c_str());
+  idle(10);
+  const auto deep =
+      std::filesystem::current_path() / std::string(200, 'd') / std::string(200, 'e');
+  std::filesystem::create_directories(deep);
+  std::filesystem::copy_file("pic.png", deep / "pic.png");
+  script::drop((deep / "pic.png").c_str());
   idle(10);
 }
 
@@ -132,6 +143,35 @@ void stray_key(const sheet_pixels& sheet) {
   go_to(sheet, tool_menu_4);
   click(sheet, tool_menu_4, 79);
   stroke(10, 100, 60);
+  right_click();
+  right_click();
+}
+
+// A stroke of the smallest and largest one-byte moves between rests of either side
+// of the short count's reach, then a save, whose block ends the counts run so far.
+void rests_and_small_moves(const sheet_pixels& sheet) {
+  go_to(sheet, tool_menu_6);
+  click(sheet, tool_menu_6, 47);
+  std::int16_t x = 100, y = 80;
+  for (const int rest : {63, 64, 65, 66, 200}) {
+    for (const auto& [dx, dy] : {std::pair{3, 3}, {-4, -4}, {3, -4}, {-4, 3}, {4, 0}}) {
+      x = static_cast<std::int16_t>(x + dx);
+      y = static_cast<std::int16_t>(y + dy);
+      script::mouse(x, y, 1);
+    }
+    script::mouse(x, y, 1, rest);
+  }
+  right_click();
+  right_click();
+  go_to(sheet, file_menu);
+  click(sheet, file_menu, 47);
+  script::type("rests.pcx");
+  script::key(enter);
+  idle(3);
+  right_click();
+  go_to(sheet, tool_menu_6);
+  click(sheet, tool_menu_6, 47);
+  stroke(10, 150, 100);
   right_click();
   right_click();
 }
@@ -166,6 +206,7 @@ const run_case cases[] = {
     {"drop", drop, nullptr},
     {"stray_key", stray_key, nullptr},
     {"quit_button", quit_button, nullptr},
+    {"rests_and_small_moves", rests_and_small_moves, nullptr},
     {"picture_at_start", stray_key, "pic.png"},
 };
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,11 @@ TEST(SessionOptions, MisusesAreUsageErrors) {
       {{"--seconds", "30"}, "--seconds and --scale are for --timelapse"},
       {{"--timelapse", "a.duvo", "b.gif", "--scale", "5"},
        "--scale takes a number from 1 to 4"},
+      {{"--timelapse", "a.duvo", "b.gif", "--scale", "0"},
+       "--scale takes a number from 1 to 4"},
       {{"--timelapse", "a.duvo", "b.gif", "--seconds", "2"},
+       "--seconds takes a number from 3 to 3600"},
+      {{"--timelapse", "a.duvo", "b.gif", "--seconds", "3601"},
        "--seconds takes a number from 3 to 3600"},
       {{"--timelapse", "a.duvo"}, "--timelapse needs SOURCE and OUT.gif"},
       {{"--replay", "--recover"}, "one thing at a time"},
@@ -176,6 +182,73 @@ TEST(SessionOptions, AFifoIsNoSessionAndIsNeverWaitedOn) {
     EXPECT_EQ(status, 0);
   }
   EXPECT_FALSE(std::filesystem::exists("out.gif"));
+}
+
+// The list: the newest first, each with its length from its own first clock reading
+// (here an hour into the device's clock), the pictures it loaded (not those it
+// failed to, and only what a terminal shows plainly) and saved, and a record cut
+// short as such.
+TEST(SessionOptions, TheListShowsEachRunsLengthAndSaves) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  script::reset();
+  script::advance_clock(3600000000);
+  script::key(' ');
+  go_to(sheet, file_menu);
+  click(sheet, file_menu, 47);
+  script::type("out.pcx");
+  script::key(13);
+  script::mouse(300, 150, 0, 3);
+  // A long rest after the save: an hour and two minutes, then the run's own seconds.
+  static bool rested;
+  rested = false;
+  script::set_poll_observer([] {
+    if (rested || script::keys_left() > 0) return;
+    script::advance_clock(3720000000);
+    rested = true;
+  });
+  script::mouse(300, 150, 0, 3);
+  // A picture whose name would move a terminal's cursor, and one that is missing.
+  right_click();
+  const auto odd = std::filesystem::current_path() / "odd\x1b[2J.pcx";
+  std::filesystem::copy_file("duvo02.chk", odd);
+  script::drop(odd.c_str());
+  script::mouse(300, 150, 0, 10);
+  script::drop((std::filesystem::current_path() / "missing.pcx").c_str());
+  script::mouse(300, 150, 0, 10);
+  std::string path;
+  ::testing::internal::CaptureStderr();
+  record_run(nullptr, &path);
+  ::testing::internal::GetCapturedStderr();
+  script::set_poll_observer(nullptr);
+
+  // The same record without its last block, as a session started earlier.
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  const std::uint32_t first = static_cast<std::uint8_t>(bytes[20]) |
+                              static_cast<std::uint8_t>(bytes[21]) << 8 |
+                              static_cast<std::uint8_t>(bytes[22]) << 16;
+  ASSERT_LT(20 + 8 + first, bytes.size()) << "the save ends a block of its own";
+  std::ofstream(
+      std::filesystem::path(path).parent_path() / "session-20200101-000000.duvo",
+      std::ios::binary)
+      .write(bytes.data(), 20 + 8 + first);
+
+  const char* argv[] = {"duvo", "--sessions"};
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(run_command_line(2, argv), 0);
+  std::istringstream listed(::testing::internal::GetCapturedStdout());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(listed, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].substr(0, 5), "1    ");
+  EXPECT_EQ(lines[1].substr(25, 6), "1:02:0") << lines[1];
+  EXPECT_EQ(lines[1].substr(32),
+            "   loaded " + (std::filesystem::current_path() / "odd?[2J.pcx").string() +
+                "; saved out.pcx")
+      << lines[1];
+  EXPECT_EQ(lines[2].substr(0, 5), "2    ");
+  EXPECT_EQ(lines[2].substr(25), "cut short saved out.pcx") << lines[2];
 }
 
 }  // namespace

@@ -387,19 +387,26 @@ def run(probe, work):
               "%s shows Pillow's pixels in the nearest colours" % name)
 
     # A frame in the palette in force loads index for index, even where entries
-    # share a colour (several are black or white); so does a smaller table that is
-    # the palette's first entries.
-    for n in (256, 16):
-        exact = os.path.join(work, "exact_%d.gif" % n)
+    # share a colour (several are black or white), and with a transparent index; so
+    # does a smaller table that is the palette's first entries, whose indices beyond
+    # it (its code size allows them) are black, as for any table.
+    for n, used, transparent in ((256, 256, None), (256, 256, 5), (16, 16, None),
+                                 (16, 32, None)):
+        exact = os.path.join(work, "exact_%d_%d_%s.gif" % (n, used, transparent))
+        sample = lambda x, y: (x * 5 + y * 11) % used  # noqa: E731
         with open(exact, "wb") as f:
-            f.write(gif(50, 30, [frame(0, 0, 50, 30, lambda x, y: (x * 5 + y * 11) % n)],
+            f.write(gif(50, 30, [frame(0, 0, 50, 30, sample, control=gcb(transparent))],
                         palette[:n]))
         result, pixels, _, _ = probe.load(exact, canvas)
         want = bytearray(canvas)
         for y in range(30):
-            want[y * W:y * W + 50] = bytes((x * 5 + y * 11) % n for x in range(50))
+            for x in range(50):
+                i = sample(x, y)
+                if i != transparent:
+                    want[y * W + x] = i if i < n else nearest((0, 0, 0))
         check(result == 0 and pixels == bytes(want),
-              "a table of %d entries of the palette in force loads index for index" % n)
+              "a table of %d entries of the palette in force, %d used, transparent %s, "
+              "loads index for index" % (n, used, transparent))
 
     # Broken files: their result and message, and the canvas as it was.
     messages = {1: "not found...", 2: "not a GIF..."}

@@ -1,0 +1,217 @@
+// The time-lapse of a scripted run, read back with giflib: its frames drawn one over
+// another end on the canvas the run had at the end, or at the save of the picture
+// asked for, in that picture's colours; the GIF keeps to its length, its frame
+// rate and its last frame's hold, is --scale times the canvas, and leaves out the
+// rests in menus.
+#include <gtest/gtest.h>
+
+#if __has_include(<gif_lib.h>)
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "formats/picture_formats.h"
+#include "shell/timelapse.h"
+#include "tests/sessions/recorded_run.h"
+
+namespace duvo {
+namespace {
+
+using namespace duvo::testing;
+
+struct animation {
+  int width = 0, height = 0, frames = 0;
+  std::vector<int> delays_cs;
+  std::vector<std::uint8_t> last;  // every frame drawn in turn, as indices
+  bool first_whole = false;        // the first frame is the whole screen, in one colour
+  std::vector<std::uint8_t> colours;  // the screen's colour table, as bytes
+};
+
+animation read_animation(const char* path) {
+  animation a;
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path, &error);
+  if (gif == nullptr) return a;
+  if (DGifSlurp(gif) == GIF_OK) {
+    a.width = gif->SWidth;
+    a.height = gif->SHeight;
+    a.frames = gif->ImageCount;
+    a.last.assign(static_cast<std::size_t>(a.width) * a.height, 0);
+    if (gif->SColorMap != nullptr) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(gif->SColorMap->Colors);
+      a.colours.assign(bytes, bytes + 3 * gif->SColorMap->ColorCount);
+    }
+    if (a.frames > 0) {
+      const SavedImage& first = gif->SavedImages[0];
+      const std::size_t size = static_cast<std::size_t>(a.width) * a.height;
+      a.first_whole =
+          first.ImageDesc.Width == a.width && first.ImageDesc.Height == a.height &&
+          std::count(first.RasterBits, first.RasterBits + size, first.RasterBits[0]) ==
+              static_cast<long>(size);
+    }
+    for (int i = 0; i < gif->ImageCount; ++i) {
+      const SavedImage& image = gif->SavedImages[i];
+      const GifImageDesc& d = image.ImageDesc;
+      GraphicsControlBlock control{};
+      DGifSavedExtensionToGCB(gif, i, &control);
+      a.delays_cs.push_back(control.DelayTime);
+      for (int y = 0; y < d.Height; ++y) {
+        std::memcpy(a.last.data() + (d.Top + y) * a.width + d.Left,
+                    image.RasterBits + y * d.Width, static_cast<std::size_t>(d.Width));
+      }
+    }
+  }
+  DGifCloseFile(gif, &error);
+  return a;
+}
+
+// The picture file's pixels, as a load puts them on the canvas.
+std::vector<std::uint8_t> pixels_of(const char* name) {
+  script::reset();
+  set_video_mode(graphics_mode);
+  EXPECT_EQ(read_picture(name), 0) << name;
+  std::vector<std::uint8_t> pixels(page_pixels(0), page_pixels(0) + page_size);
+  set_video_mode(text_mode);
+  script::reset();
+  return pixels;
+}
+
+void long_stroke(std::int16_t y) {
+  for (int i = 0; i < 120; ++i) {
+    script::mouse(static_cast<std::int16_t>(20 + (i * 7) % 280),
+                  static_cast<std::int16_t>(y + (i * 3) % 40), 1);
+  }
+  right_click();
+  right_click();
+}
+
+void save_as(const sheet_pixels& sheet, const char* name) {
+  go_to(sheet, file_menu);
+  click(sheet, file_menu, 47);
+  script::type(name);
+  script::key(13);
+  script::mouse(300, 150, 0, 3);
+  right_click();
+}
+
+// Scripts n pointer states at (x, y), pressed or not, and gives where they stand
+// among the states scripted so far: [first, end).
+std::pair<long, long> rest(int n, std::int16_t x, std::int16_t y,
+                           std::int16_t buttons) {
+  const long first = script::mouse_left();
+  script::mouse(x, y, buttons, n);
+  return {first, script::mouse_left()};
+}
+
+// A stroke and a save of a.pcx, a stroke and a save of b.pcx, a last stroke, then
+// the way out; with rests, twenty polls in the menus after the first stroke and
+// three at the start of the second, each finding the clock a minute on: a user who
+// rests, a machine that stalls.
+std::string record_three_strokes(bool rests = false) {
+  const sheet_pixels sheet = load_sheet();
+  script::reset();
+  script::key(' ');
+  static std::pair<long, long> resting[2];
+  resting[0] = resting[1] = {0, 0};
+  for (int n = 0; n < 3; ++n) {
+    go_to(sheet, tool_menu_6);
+    click(sheet, tool_menu_6, 47);
+    if (rests && n == 1) resting[1] = rest(3, 20, 80, 1);  // where the stroke starts
+    long_stroke(static_cast<std::int16_t>(30 + 50 * n));
+    if (rests && n == 0) resting[0] = rest(20, 300, 150, 0);
+    if (n < 2) save_as(sheet, n == 0 ? "a.pcx" : "b.pcx");
+  }
+  // A poll that takes the k-th state leaves total - k - 1 of them.
+  static long total;
+  total = script::mouse_left();
+  script::set_poll_observer([] {
+    const long taken = total - script::mouse_left() - 1;
+    for (const auto& [first, end] : resting) {
+      if (taken >= first && taken < end) script::advance_clock(60000000);
+    }
+  });
+  std::string path;
+  ::testing::internal::CaptureStderr();
+  record_run(nullptr, &path);
+  ::testing::internal::GetCapturedStderr();
+  script::set_poll_observer(nullptr);
+  return path;
+}
+
+int total_cs(const animation& a) {
+  int total = 0;
+  for (const int d : a.delays_cs) total += d;
+  return total;
+}
+
+int timelapse(const std::string& source, const char* out, int seconds, int scale) {
+  script::reset();
+  ::testing::internal::CaptureStderr();
+  const int status = run_timelapse(source.c_str(), out, seconds, scale);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("time-lapse written to"), std::string::npos) << said;
+  return status;
+}
+
+TEST(Timelapse, EndsOnThePictureAskedForWithinItsLength) {
+  picture_dir dir;
+  const std::string session = record_three_strokes();
+  const auto a = pixels_of("a.pcx"), b = pixels_of("b.pcx");
+  ASSERT_NE(a, b);
+  for (const auto& [picture, pixels] : {std::pair{"a.pcx", &a}, {"b.pcx", &b}}) {
+    SCOPED_TRACE(picture);
+    ASSERT_EQ(timelapse(picture, "out.gif", 3, 1), exit_quit);
+    const animation gif = read_animation("out.gif");
+    ASSERT_EQ(gif.width, screen_width);
+    ASSERT_EQ(gif.height, screen_height);
+    EXPECT_TRUE(gif.first_whole) << "it starts on the empty canvas, not the title";
+    EXPECT_EQ(gif.last, *pixels);
+    // In the picture's colours, as its file holds them.
+    std::ifstream file(picture, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_GT(bytes.size(), 768u);
+    EXPECT_EQ(gif.colours, std::vector<std::uint8_t>(bytes.end() - 768, bytes.end()));
+    EXPECT_LE(gif.frames, 3 * 25 + 2);
+    EXPECT_GE(total_cs(gif), 200 + 50);
+    EXPECT_LE(total_cs(gif), 300 + 10);
+    EXPECT_GE(gif.delays_cs.back(), 200) << "the last frame is held two seconds";
+  }
+  // The whole session, at twice the size, is the same.
+  ASSERT_EQ(timelapse(session, "whole.gif", 20, 2), exit_quit);
+  const animation whole = read_animation("whole.gif");
+  ASSERT_EQ(whole.width, 2 * screen_width);
+  ASSERT_EQ(whole.height, 2 * screen_height);
+  const animation once = [&] {
+    EXPECT_EQ(timelapse(session, "once.gif", 20, 1), exit_quit);
+    return read_animation("once.gif");
+  }();
+  ASSERT_EQ(once.last.size(), page_size);
+  std::vector<std::uint8_t> doubled(4 * page_size);
+  for (int y = 0; y < 2 * screen_height; ++y) {
+    for (int x = 0; x < 2 * screen_width; ++x) {
+      doubled[y * 2 * screen_width + x] = once.last[(y / 2) * screen_width + x / 2];
+    }
+  }
+  EXPECT_EQ(whole.last, doubled);
+  EXPECT_NE(once.last, b) << "the last stroke, after the last save, is in it";
+  EXPECT_LT(total_cs(once), 20 * 100 - 100) << "short enough not to be squeezed";
+
+  // The same run with twenty minutes' rest in the menus and three minutes' stall
+  // in a stroke: the rest is left out, the stall shortened to a moment.
+  ASSERT_EQ(timelapse(session, "long.gif", 60, 1), exit_quit);
+  const int plain_cs = total_cs(read_animation("long.gif"));
+  picture_dir other;
+  const std::string rested = record_three_strokes(true);
+  ASSERT_EQ(timelapse(rested, "rested.gif", 60, 1), exit_quit);
+  const animation with_rest = read_animation("rested.gif");
+  EXPECT_NEAR(total_cs(with_rest), plain_cs, 300);
+}
+
+}  // namespace
+}  // namespace duvo
+#endif
