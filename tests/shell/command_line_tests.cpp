@@ -172,7 +172,8 @@ TEST(CommandLine, PictureOpensOntoTheBlankCanvas) {
   };
   for (const open_case& c :
        {open_case{"small.pcx", true, "small.pcx"},
-        open_case{"pictures/in-a-folder.pcx", true, "in-a-folder."},
+        // A base name longer than the field is not offered.
+        open_case{"pictures/in-a-folder.pcx", true, ""},
         open_case{"missing.pcx", false, "not found..."},
         open_case{"text.pcx", false, "not a PCX..."},
         // Not a file at all: refused unopened, so the FIFO cannot hang the start.
@@ -188,12 +189,7 @@ TEST(CommandLine, PictureOpensOntoTheBlankCanvas) {
       EXPECT_TRUE(page_is_all(0, 0));  // erased at the way out
       for (int i = 0; i < 200 * screen_width; ++i) ASSERT_EQ(first_canvas[i], 28) << i;
     }
-    if (std::strlen(c.picture) <= 12 || !c.drawn) {
-      EXPECT_STREQ(file_name, c.field);
-    } else {
-      // A name longer than the field is not offered.
-      EXPECT_STREQ(file_name, "");
-    }
+    EXPECT_STREQ(file_name, c.field);
     EXPECT_FALSE(fs::exists(dir.kept_dir()));
   }
 }
