@@ -519,11 +519,22 @@ async function openPictureCase(s, artefacts) {
   check(['image/x-pcx', 'image/png', 'image/gif', '.gif'].every((t) => accepted.includes(t)),
         `the chooser accepts ${accepted}`);
   const chosen = path.join(artefacts, 'web.pcx');
-  fs.writeFileSync(chosen, encodePcx(picture, s.sheet.palette));
-  const chooser = s.page.waitForEvent('filechooser');
-  await s.page.click('#open');
-  await (await chooser).setFiles(chosen);
-  await s.page.waitForFunction(() => window.duvo.pictures().includes('web-2.pcx'), null, { timeout: SETTLE });
+  const choose = async (pixels, name) => {
+    fs.writeFileSync(chosen, encodePcx(pixels, s.sheet.palette));
+    const chooser = s.page.waitForEvent('filechooser');
+    await s.page.click('#open');
+    await (await chooser).setFiles(chosen);
+    await s.page.waitForFunction((n) => window.duvo.pictures().includes(n), name, { timeout: SETTLE });
+  };
+  // The save case before this one leaves another web.pcx; run alone, this case
+  // keeps one first.
+  if (!(await s.page.evaluate(() => window.duvo.pictures())).includes('web.pcx')) {
+    const first = picture.map((v) => 16 + (v - 16 + 1) % 13);
+    await choose(first, 'web.pcx');
+    s.canvas.set(first);
+    await s.waitMenu(MAIN, 'the first chosen picture under the menu that was open');
+  }
+  await choose(picture, 'web-2.pcx');
   const kept = await s.page.evaluate(() => window.duvo.pictures());
   check(kept.includes('web.pcx') && kept.includes('web-2.pcx'), `storage holds ${kept}`);
   s.canvas.set(picture);
