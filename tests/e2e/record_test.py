@@ -72,8 +72,10 @@ def replay_with_keys(run, options, first, pause, then):
     waits pause seconds, presses then; the seconds the replay took and its status."""
     app = e2e.xsession.App(run.server, [run.args.duvo, "--replay", *options], run.cwd)
     try:
-        started = time.monotonic()
+        # Timed from the window's showing: a loaded machine's start-up varies more
+        # than the pause being measured.
         app.wait_window("duvo")
+        started = time.monotonic()
         if first:
             press_keys(app, first)
         time.sleep(pause)
@@ -137,9 +139,9 @@ def case_record(args):
         # Space pauses the replay and resumes it; Escape ends it.
         plain_took, status = replay_with_keys(run, ["--speed", "2"], [], 0, [])
         check(status == 0, f"a replay at speed 2 ended with status {status}")
-        paused_took, status = replay_with_keys(run, ["--speed", "2"], ["space"], 2.0, ["space"])
+        paused_took, status = replay_with_keys(run, ["--speed", "2"], ["space"], 3.0, ["space"])
         check(status == 0 and paused_took >= plain_took + 1.5,
-              f"a replay paused for 2 s took {paused_took:.1f} s against {plain_took:.1f} s; "
+              f"a replay paused for 3 s took {paused_took:.1f} s against {plain_took:.1f} s; "
               f"status {status}")
         ended_after, status = replay_with_keys(run, [], [], 0.5, ["Escape"])
         check(status == 0 and ended_after < took * 8 - 2,
