@@ -43,9 +43,6 @@ void forget_stray_input() {
 }
 
 void take_menu_input() {
-  // Where keeping at every step is on, the step just ended is kept while the menu
-  // waits: never in a stroke, and within the menu's first poll of it.
-  keep_canvas_if_changed();
   for (std::int16_t key = poll_key(); key >= 0; key = poll_key()) {
     if (key == undo_key) {
       undo_in_menu();
@@ -64,8 +61,9 @@ void take_menu_input() {
     }
     open_dropped_file();
   }
-  // An undo, a redo or a dropped file taken here is a step as well, kept now: the
-  // next poll may wait long for input.
+  // Where keeping at every step is on, the step just ended (a tool's, or an undo, a
+  // redo or a drop taken here) is kept while the menu waits: never in a stroke, and
+  // within this poll, as the next may wait long for input.
   keep_canvas_if_changed();
 }
 
