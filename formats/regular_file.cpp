@@ -1,4 +1,5 @@
-// Opening a picture file to read: only a regular file, and without waiting.
+// Opening a file to read (a picture, a session): only a regular file, and without
+// waiting.
 #include "formats/regular_file.h"
 
 #include <fcntl.h>
@@ -22,6 +23,18 @@ std::int16_t open_regular_file(const char* name, int* fd) {
   ::close(*fd);
   *fd = -1;
   return 2;
+}
+
+std::FILE* open_regular_stream(const char* name, std::int16_t* result) {
+  int fd = -1;
+  *result = open_regular_file(name, &fd);
+  if (*result != 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    ::close(fd);
+    *result = 1;
+  }
+  return file;
 }
 
 }  // namespace duvo

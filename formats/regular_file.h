@@ -1,7 +1,9 @@
-// Opening a picture file to read: only a regular file, and without waiting.
+// Opening a file to read (a picture, a session): only a regular file, and without
+// waiting.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 namespace duvo {
 
@@ -10,5 +12,9 @@ namespace duvo {
 // it is opened, so a FIFO, a terminal or a device is never opened, and again once
 // it is; on 1 or 2 nothing is left open.
 std::int16_t open_regular_file(const char* name, int* fd);
+
+// The same as a stdio stream for reading: nullptr when *result is 1 or 2 (1 too
+// when no stream can be made of the file).
+std::FILE* open_regular_stream(const char* name, std::int16_t* result);
 
 }  // namespace duvo

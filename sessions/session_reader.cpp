@@ -2,8 +2,6 @@
 // budgets allow before it is used, every entry checked once before a replay starts.
 #include "sessions/session_reader.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -219,13 +217,9 @@ bool reader_open(const char* path, summary* found, bool look_for_hash,
   *found = summary{};
   // Only a regular file, opened without waiting: a FIFO named on the command line,
   // or lying among the kept sessions, never holds a replay or the list.
-  int fd = -1;
-  if (open_regular_file(path, &fd) != 0) return false;
-  file = fdopen(fd, "rb");
-  if (file == nullptr) {
-    ::close(fd);
-    return false;
-  }
+  std::int16_t opened = 0;
+  file = open_regular_stream(path, &opened);
+  if (file == nullptr) return false;
   std::array<std::uint8_t, header_bytes> header;
   if (std::fread(header.data(), 1, header.size(), file) != header.size() ||
       std::memcmp(header.data(), magic.data(), magic.size()) != 0 ||

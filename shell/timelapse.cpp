@@ -135,14 +135,9 @@ bool replay_once(const char* path, int stop_after_save) {
 // which of its saves that was; 0 when none did, -1 when the file cannot be read, -2
 // when it is not a regular file (a FIFO is never waited on).
 int find_saving_session(const char* source, char (&path)[session::store_path_size]) {
-  int fd = -1;
-  const std::int16_t opened = open_regular_file(source, &fd);
-  if (opened != 0) return opened == 2 ? -2 : -1;
-  std::FILE* file = fdopen(fd, "rb");
-  if (file == nullptr) {
-    ::close(fd);
-    return -1;
-  }
+  std::int16_t opened = 0;
+  std::FILE* file = open_regular_stream(source, &opened);
+  if (file == nullptr) return opened == 2 ? -2 : -1;
   static std::array<std::uint8_t, file_read_buffer_bytes> buffer;
   std::uint64_t hash = byte_hash_start;
   std::size_t got = 0;
