@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "kit/kit.h"
 #include "sessions/recorder.h"
 #include "sessions/replayer.h"
+#include "sessions/session_format.h"
 #include "shell/session_runs.h"
 #include "shell/startup.h"
 #include "shell/state_dir.h"
@@ -87,6 +90,27 @@ inline run_seen replay_run(const std::string& path, int speed = 1) {
   session::set_frame_watch(nullptr);
   session::finish_replay();
   return take_run(status);
+}
+
+// A session file's bytes, and where each of its blocks ends (a block's size is the
+// first four bytes of its header), as far as whole blocks reach.
+inline std::vector<char> file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline std::vector<std::size_t> block_ends(const std::vector<char>& bytes) {
+  std::vector<std::size_t> ends;
+  std::size_t at = session::header_bytes;
+  while (at + session::block_header_bytes <= bytes.size()) {
+    std::uint32_t size = 0;
+    for (int i = 3; i >= 0; --i)
+      size = size << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    at += session::block_header_bytes + size;
+    if (at > bytes.size()) break;
+    ends.push_back(at);
+  }
+  return ends;
 }
 
 // Every file under root with its size and last change, to see that nothing changed.

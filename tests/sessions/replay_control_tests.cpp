@@ -5,7 +5,6 @@
 
 #include <csignal>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,18 +16,22 @@ namespace {
 
 using namespace duvo::testing;
 
+// The freehand line picked in the sixth tool menu and forty points of it drawn
+// across row y, the button still down.
+void script_stroke(const sheet_pixels& sheet, std::int16_t y) {
+  go_to(sheet, tool_menu_6);
+  click(sheet, tool_menu_6, 47);
+  for (int i = 0; i < 40; ++i)
+    script::mouse(static_cast<std::int16_t>(50 + i * 3), y, 1);
+}
+
 // A run with a stroke, a save (a block of its own) and a second stroke.
 std::string record_long_run(run_seen* seen) {
   const sheet_pixels sheet = load_sheet();
   script::reset();
   script::key(' ');
   for (int round = 0; round < 2; ++round) {
-    go_to(sheet, tool_menu_6);
-    click(sheet, tool_menu_6, 47);
-    for (int i = 0; i < 40; ++i) {
-      script::mouse(static_cast<std::int16_t>(50 + i * 3),
-                    static_cast<std::int16_t>(60 + round * 40), 1);
-    }
+    script_stroke(sheet, static_cast<std::int16_t>(60 + round * 40));
     script::mouse(300, 100, 2);
     script::mouse(300, 100, 2);
     if (round == 0) {
@@ -95,11 +98,7 @@ TEST(Replay, ARunEndedByASignalEndsSoAgain) {
   const sheet_pixels sheet = load_sheet();
   script::reset();
   script::key(' ');
-  go_to(sheet, tool_menu_6);
-  click(sheet, tool_menu_6, 47);
-  for (int i = 0; i < 40; ++i) {
-    script::mouse(static_cast<std::int16_t>(50 + i * 3), 60, 1);
-  }
+  script_stroke(sheet, 60);
   static bool raised;
   raised = false;
   script::set_poll_observer([] {
@@ -128,20 +127,12 @@ TEST(Replay, ARecordCutShortStopsWithItsMessage) {
   picture_dir dir;
   run_seen run;
   const std::string path = record_long_run(&run);
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-  std::size_t at = 20, last = 20;
-  while (at + 8 <= bytes.size()) {
-    const std::uint32_t size =
-        static_cast<std::uint8_t>(bytes[at]) |
-        static_cast<std::uint8_t>(bytes[at + 1]) << 8 |
-        static_cast<std::uint8_t>(bytes[at + 2]) << 16 |
-        static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24;
-    last = at;
-    at += 8 + size;
-  }
-  ASSERT_EQ(at, bytes.size());
-  ASSERT_GT(last, 20u) << "the run needs two blocks at least";
+  const std::vector<char> bytes = file_bytes(path);
+  const std::vector<std::size_t> ends = block_ends(bytes);
+  ASSERT_FALSE(ends.empty());
+  ASSERT_EQ(ends.back(), bytes.size());
+  ASSERT_GE(ends.size(), 2u) << "the run needs two blocks at least";
+  const std::size_t last = ends[ends.size() - 2];
   const std::string cut = path + ".cut";
   std::ofstream(cut, std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(last));
@@ -165,11 +156,7 @@ TEST(Recording, ALongRunReachesTheDiskAsItGoes) {
   const sheet_pixels sheet = load_sheet();
   script::reset();
   script::key(' ');
-  go_to(sheet, tool_menu_6);
-  click(sheet, tool_menu_6, 47);
-  for (int i = 0; i < 40; ++i) {
-    script::mouse(static_cast<std::int16_t>(50 + i * 3), 60, 1);
-  }
+  script_stroke(sheet, 60);
   script::mouse(300, 100, 2, 2);
   static bool copied;
   copied = false;

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -223,16 +222,13 @@ TEST(SessionOptions, TheListShowsEachRunsLengthAndSaves) {
   script::set_poll_observer(nullptr);
 
   // The same record without its last block, as a session started earlier.
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-  const std::uint32_t first = static_cast<std::uint8_t>(bytes[20]) |
-                              static_cast<std::uint8_t>(bytes[21]) << 8 |
-                              static_cast<std::uint8_t>(bytes[22]) << 16;
-  ASSERT_LT(20 + 8 + first, bytes.size()) << "the save ends a block of its own";
+  const std::vector<char> bytes = file_bytes(path);
+  const std::vector<std::size_t> ends = block_ends(bytes);
+  ASSERT_GE(ends.size(), 2u) << "the save ends a block of its own";
   std::ofstream(
       std::filesystem::path(path).parent_path() / "session-20200101-000000.duvo",
       std::ios::binary)
-      .write(bytes.data(), 20 + 8 + first);
+      .write(bytes.data(), static_cast<std::streamsize>(ends[0]));
 
   const char* argv[] = {"duvo", "--sessions"};
   ::testing::internal::CaptureStdout();
