@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "formats/picture_formats.h"
+#include "shell/kept_canvas.h"
 #include "shell/timelapse.h"
 #include "tests/sessions/recorded_run.h"
 
@@ -210,6 +211,28 @@ TEST(Timelapse, EndsOnThePictureAskedForWithinItsLength) {
   ASSERT_EQ(timelapse(rested, "rested.gif", 60, 1), exit_quit);
   const animation with_rest = read_animation("rested.gif");
   EXPECT_NEAR(total_cs(with_rest), plain_cs, 300);
+}
+
+// The page keeps its canvas at every step, and its time-lapse runs the same program:
+// the replay's steps (a stroke ended, an undo, a load) keep nothing, so they never
+// take the writer from the GIF half-written, and the run's own kept canvases stay.
+TEST(Timelapse, KeepingAtEveryStepLeavesTheReplayAlone) {
+  picture_dir dir;
+  const std::string session = record_three_strokes();
+  const auto kept = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.kept_dir())) {
+      if (e.path().extension() == ".pcx") names.push_back(e.path().filename());
+    }
+    return names;
+  };
+  const std::vector<std::string> before = kept();
+  keep_canvas_at_every_step(true);
+  const int status = timelapse(session, "out.gif", 20, 1);
+  keep_canvas_at_every_step(false);
+  EXPECT_EQ(status, exit_quit);
+  EXPECT_GT(read_animation("out.gif").frames, 1);
+  EXPECT_EQ(kept(), before);
 }
 
 }  // namespace
