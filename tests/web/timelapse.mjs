@@ -3,8 +3,9 @@
 // the button pressed while the tool runs (no strip shown), the download read by
 // Pillow: more than one frame, and the last one the page's canvas index for index.
 // The run goes on after it. Then the button pressed where a person stops: in a tool's
-// menu after a stroke, in the main menu after a LOAD and after an undo, and once the
-// quit has ended the run; each GIF ends on the canvas of that moment.
+// menu after a stroke, at the LOAD prompt, in the main menu after the LOAD and after
+// an undo, and once the quit has ended the run; each GIF ends on the canvas of that
+// moment.
 //
 // run.mjs adds these cases to its own; each starts and ends at the main menu.
 import { execFileSync } from 'node:child_process';
@@ -81,12 +82,13 @@ async function strokeFromMain(t, points) {
 }
 
 // The file menu's SAVE or LOAD of name, from the main menu and back to it; a LOAD
-// leaves the canvas loaded.
-async function byName(t, button, name, loaded = null) {
+// leaves the canvas loaded. atPrompt is called while the prompt waits.
+async function byName(t, button, name, loaded = null, atPrompt = async () => {}) {
   const { s, FILE_MENU, MAIN, RIGHT } = t;
   await s.press(39, FILE_MENU);
   await s.press(button);
   await s.promptShown(button === SAVE ? 'the save prompt' : 'the load prompt');
+  await atPrompt();
   const download = button === SAVE ? s.page.waitForEvent('download', { timeout: 8000 }) : null;
   await s.page.keyboard.type(name);
   await s.page.keyboard.press('Enter');
@@ -160,7 +162,7 @@ export function timelapseCases(t) {
       await s.press(RIGHT, TOOLS);
       await s.press(RIGHT, MAIN);
     }],
-    ['Time-lapse from a menu, after a load, after an undo and after the quit', async () => {
+    ['Time-lapse from a menu, at the prompt, after a load, after an undo and after the quit', async () => {
       const picture = Uint8Array.from({ length: W * H }, (_, i) => 16 + ((i % W >> 4) + (Math.floor(i / W) >> 4)) % 11);
       const chosen = path.join(t.artefacts, 'timelapse-menus.pcx');
       fs.writeFileSync(chosen, t.encodePcx(picture, s.sheet.palette));
@@ -176,12 +178,16 @@ export function timelapseCases(t) {
       endsOn(t, (await timelapseNow(t, 'a tool menu')).gif, first, 'from the tools menu after a stroke');
       await s.press(RIGHT, MAIN);
 
-      // In the main menu after a LOAD that put the first stroke's canvas back.
       await byName(t, SAVE, 'tl.pcx');
       const second = await strokeFromMain(t, Array.from({ length: 10 }, (_, i) => [60 + 20 * i, 150 - 8 * i]));
       await s.press(RIGHT, MAIN);
       check(second.some((v, i) => v !== first[i]), 'the second stroke painted nothing');
-      await byName(t, LOAD, 'tl.pcx', first);
+      // At the LOAD prompt, as it waits for a name, and in the main menu after the LOAD
+      // that put the first stroke's canvas back.
+      await byName(t, LOAD, 'tl.pcx', first, async () => {
+        endsOn(t, (await timelapseNow(t, 'at the prompt')).gif, second, 'at the prompt');
+        await s.page.focus('#screen');
+      });
       endsOn(t, (await timelapseNow(t, 'after a load')).gif, first, 'from the main menu after a load');
 
       // After an undo of that load.
