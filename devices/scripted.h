@@ -49,9 +49,9 @@ void advance_clock(std::uint64_t us);
 // test can see what the pages held then; nullptr stops it. reset() leaves it.
 void set_close_observer(void (*fn)());
 
-// Held input, as a person's hand gives it: pointer events and keys that begin once a
-// script has run out (the first poll or key read that finds nothing left in its
-// script), each at_us after that moment on the virtual clock. The pointer events go
+// Held input, as a person's hand gives it: pointer events and keys that begin once
+// both scripts have run out (the first call that finds no mouse step and no key
+// left), each at_us after that moment on the virtual clock. The pointer events go
 // through the pointer interpreter and the waits follow the real devices' wait rule,
 // sleeping on the clock until the next event or a finger's hold time. Until the last
 // has come and no contact or button is held, running out of script does not close.

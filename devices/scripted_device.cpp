@@ -176,6 +176,9 @@ bool held_input_going() {
 // One device call made while held input goes on; a run of them with no sleep
 // between is a spin, which ends the run rather than hanging the test.
 void count_call() {
+  if (!held_began && mouse_head == mouse_count && key_head == key_count) {
+    begin_held_input();
+  }
   if (!held_began) return;
   if (++calls_since_sleep > script::spin_call_limit) {
     spin_seen = true;
@@ -223,7 +226,6 @@ void real::device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* button
   if (poll_observer != nullptr) poll_observer();
   count_call();
   std::int16_t b = 0;
-  if (mouse_head == mouse_count) begin_held_input();
   if (mouse_head == mouse_count && held_began) {
     feed_held_input();
     const pointer_reading r = read_pointer(held_pointer_state, clock_us, true);
@@ -263,7 +265,6 @@ bool take_held_key(std::uint8_t* byte) {
 
 bool real::device_take_key(std::uint8_t* byte) {
   count_call();
-  if (key_head == key_count) begin_held_input();
   if (key_head == key_count && held_began) {
     if (take_held_key(byte)) {
       key_with_text_entry = text_entry;

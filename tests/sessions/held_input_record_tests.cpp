@@ -74,6 +74,39 @@ TEST_P(RestingHand, GrowsTheRecordWithinItsBudgetAndReplays) {
   EXPECT_EQ(again.frames, run.frames);
 }
 
+// A replay paused by Space with a finger resting meanwhile sleeps through the pause
+// and plays on to the end once Space comes again.
+TEST(RestingHand, ThroughAReplaysPauseLetsTheReplayPlayOn) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  script::reset();
+  script::key(' ');
+  go_to(sheet, tool_menu_6);
+  click(sheet, tool_menu_6, 39);
+  for (int i = 0; i < 40; ++i) script::mouse(static_cast<std::int16_t>(40 + i), 80, 1);
+  script::mouse(300, 100, 2, 2);
+  std::string path;
+  ::testing::internal::CaptureStderr();
+  const run_seen run = record_run(nullptr, &path);
+  ::testing::internal::GetCapturedStderr();
+
+  script::reset();
+  script::held_key(' ', 200000);
+  script::held_pointer(pointer_phase::down, pointer_kind::finger, 1, 100, 100, 0,
+                       300000);
+  script::held_pointer(pointer_phase::up, pointer_kind::finger, 1, 100, 100, 0,
+                       3300000);
+  script::held_key(' ', 3500000);
+  const std::uint64_t before = script::now_us();
+  const run_seen again = replay_run(path);
+  // Playing, the replayer answers many calls between two paced sleeps; only a spin
+  // (no record read, no clock) is a fault.
+  EXPECT_FALSE(script::spun());
+  EXPECT_TRUE(script::held_input_done());
+  EXPECT_GE(script::now_us() - before, 3500000u) << "the pause was not held";
+  EXPECT_EQ(again.frames, run.frames);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, RestingHand, ::testing::ValuesIn(resting_cases),
                          testing::named_by_print{});
 
