@@ -22,14 +22,15 @@ namespace {
 using namespace duvo::testing;
 
 // A stroke, a save of a.pcx, another stroke, then the way out: the file is made at
-// the save's block, synced there and at the end.
+// the save's block, synced there and at the end. The strokes are freehand lines, so
+// that runs in different seconds (their seeds from the clock) paint alike.
 void script_stroke_save_stroke() {
   const sheet_pixels sheet = load_sheet();
   script::reset();
   script::key(' ');
   for (int n = 0; n < 2; ++n) {
     go_to(sheet, tool_menu_6);
-    click(sheet, tool_menu_6, 47);
+    click(sheet, tool_menu_6, 39);
     for (int i = 0; i < 60; ++i) {
       script::mouse(static_cast<std::int16_t>(30 + i * 4),
                     static_cast<std::int16_t>(40 + 60 * n + i % 9), 1);
