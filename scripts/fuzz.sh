@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the picture readers' fuzz entries with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) in build-fuzz and runs each for a bounded time on a
-# copy of its seed corpus: the PCX reader, then the PNG, GIF and session readers.
+# Builds the picture and session readers' fuzz entries with clang (libFuzzer,
+# AddressSanitizer, UndefinedBehaviorSanitizer) in build-fuzz and runs each for a
+# bounded time on a copy of its seed corpus: the PCX reader, then the PNG, GIF and
+# session readers.
 # Fails on any crash, leak, timeout, sanitizer report or oracle fault. DUVO_FUZZ_SECONDS sets the time of
 # each entry (60 by default).
 # Inputs found stay in build-fuzz/<entry>/corpus; worth keeping ones are minimized

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds duvo and runs every test: the plain build, the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, bounded fuzzing runs of the
-# PCX, PNG and GIF readers, the web build's page driven in headless Chromium, and
-# the release files (the Debian package, checked with lintian, and the web archive).
+# PCX, PNG, GIF and session readers, the web build's page driven in headless
+# Chromium, and the release files (the Debian package, checked with lintian, and the
+# web archive).
 # The real-window tests run under a private Xvfb display.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -86,6 +86,15 @@ bool make_file() {
   return true;
 }
 
+// A write or sync that failed (a full disk, a failing one) ends the record, said once
+// with the file and the reason; the painting goes on.
+void give_up() {
+  std::fprintf(stderr, "duvo: this run is recorded no further: cannot write %s: %s\n",
+               path, std::strerror(writer_error()));
+  writer_close();
+  on = false;
+}
+
 // Writes the gathered block, with the counts still running, once the file would
 // stay within its limit; else ends the record there.
 void write_block() {
@@ -96,12 +105,7 @@ void write_block() {
   if (tap_misses > 0) put_number(tap_stream, tap_misses * 2);
   key_misses = close_noes = drop_misses = tap_misses = 0;
   if (!file_made && !make_file()) return;
-  if (!writer_flush()) {
-    std::fprintf(stderr, "duvo: this run is recorded no further: cannot write %s: %s\n",
-                 path, std::strerror(writer_error()));
-    writer_close();
-    on = false;
-  }
+  if (!writer_flush()) give_up();
 }
 
 // Makes room in stream s for an entry of size bytes, writing a block first if need be.
@@ -124,7 +128,7 @@ void stop(end_reason why) {
   // The end always fits: every stream keeps room for it.
   put_end(why);
   write_block();
-  if (on) writer_sync();
+  if (on && !writer_sync()) give_up();
   writer_close();
   on = false;
   if (why == ended_at_size_limit) {
@@ -352,7 +356,7 @@ void record_save(const char* name, std::int16_t result, std::uint64_t hash) {
   put(event_stream, bytes, 8);
   // A save is a moment worth keeping: what led to it reaches the disk now.
   write_block();
-  if (on) writer_sync();
+  if (on && !writer_sync()) give_up();
 }
 
 void record_signal() { signal_came = 1; }

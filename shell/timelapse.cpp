@@ -23,6 +23,7 @@
 #include "shell/menu_strip.h"
 #include "shell/session_runs.h"
 #include "shell/startup.h"
+#include "shell/timelapse_out.h"
 #include "state/budgets.h"
 
 namespace duvo {
@@ -256,6 +257,11 @@ int run_timelapse(const char* source, const char* out, int seconds, int scale) {
           source);
       return exit_usage;
     }
+  }
+  // A numbered source is the kept session it names.
+  if (const char* lost = timelapse_out_refusal(out, numbered ? path : source)) {
+    std::fprintf(stderr, "duvo: will not write over %s: it is %s\n", out, lost);
+    return exit_usage;
   }
   // The first pass finds how long the painting took.
   writing = failed = have_pending = false;

@@ -2,6 +2,7 @@
 // status 2 before anything is shown, and the reader never reads past the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -107,6 +108,9 @@ std::vector<hostile> hostiles() {
       {"check_wrong", bad_check},
       {"a_byte_changed", flipped},
       {"block_bigger_than_any", join({header(), block({{1}}, 1 << 24)})},
+      // Its bytes really there, its check right: a reader trusting the size overruns.
+      {"block_bigger_than_the_buffer",
+       join({header(), block({{1}}, 0, bytes(4 * session_block_bytes, 0))})},
       {"empty_block", join({header(), bytes(8, 0)})},
       {"stream_sizes_past_the_block", join({header(), block({{1}}, -1)})},
       {"bytes_past_the_streams", join({header(), block({{1}}, 0, {0})})},
@@ -216,6 +220,16 @@ TEST_P(HostileSessions, AreNotSessionFiles) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "duvo: not a session file: " + path + "\n");
   EXPECT_EQ(script::frames(), 0) << "nothing is shown";
+  EXPECT_EQ(files_under(std::filesystem::current_path()), before);
+
+  // Nor is it made a time-lapse: one line says why, and no GIF is written.
+  script::reset();
+  const char* timelapse[] = {"duvo", "--timelapse", path.c_str(), "out.gif"};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_command_line(4, timelapse), 2);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("duvo: ", 0), 0u) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_EQ(files_under(std::filesystem::current_path()), before);
 }
 

@@ -255,6 +255,67 @@ TEST(Timelapse, SaysOnceWhatItWroteOrWhyNot) {
   EXPECT_EQ(said, "duvo: time-lapse written to still.gif: 1 frame\n");
 }
 
+// A time-lapse never writes over what the user would lose, by any of its names: its
+// source, a session file or kept canvas, the menu sheet or the title. Each is refused
+// with one line and status 2 before anything is replayed, and nothing is written.
+TEST(Timelapse, NeverWritesOverWhatItWouldLose) {
+  picture_dir dir;
+  const std::string session = record_three_strokes();
+  std::string kept_canvas;
+  for (const auto& e : std::filesystem::directory_iterator(dir.kept_dir())) {
+    if (e.path().extension() == ".pcx") kept_canvas = e.path();
+  }
+  ASSERT_NE(kept_canvas, "") << "the last stroke was never saved";
+  namespace fs = std::filesystem;
+  fs::create_symlink("a.pcx", "link.pcx");
+  fs::create_hard_link("a.pcx", "hard.pcx");
+  fs::create_symlink(kept_canvas, "canvas.gif");
+  fs::create_hard_link(session, "hard.duvo");
+  fs::copy_file(session, "copy.duvo");
+  fs::create_hard_link("duvo01.chk", "sheet.gif");
+  std::ofstream("old.gif") << "an old file that may go\n";
+  struct target {
+    std::string source, out;
+    const char* lost;  // nullptr: written
+  };
+  const target cases[] = {
+      {"a.pcx", "a.pcx", "the time-lapse's source"},
+      {"a.pcx", "link.pcx", "the time-lapse's source"},
+      {"a.pcx", "hard.pcx", "the time-lapse's source"},
+      {"link.pcx", "./a.pcx", "the time-lapse's source"},
+      {session, session, "the time-lapse's source"},
+      {"1", "hard.duvo", "the time-lapse's source"},
+      {"a.pcx", session, "a kept session"},
+      {"b.pcx", "hard.duvo", "a kept session"},
+      {"a.pcx", "copy.duvo", "a session file"},
+      {"a.pcx", kept_canvas, "a kept canvas"},
+      {session, "canvas.gif", "a kept canvas"},
+      {"a.pcx", "duvo01.chk", "the menu sheet"},
+      {"a.pcx", "sheet.gif", "the menu sheet"},
+      {"b.pcx", "duvo02.chk", "the title picture"},
+      {"a.pcx", "old.gif", nullptr},
+  };
+  for (const target& c : cases) {
+    SCOPED_TRACE(c.source + " -> " + c.out);
+    const auto before = files_under(fs::current_path());
+    script::reset();
+    ::testing::internal::CaptureStderr();
+    const int status = run_timelapse(c.source.c_str(), c.out.c_str(), 3, 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (c.lost == nullptr) {
+      EXPECT_EQ(status, exit_quit) << said;
+      EXPECT_GT(read_animation(c.out.c_str()).frames, 1);
+      continue;
+    }
+    EXPECT_EQ(status, exit_usage);
+    EXPECT_EQ(said, "duvo: will not write over " + c.out + ": it is " + c.lost + "\n");
+    EXPECT_EQ(script::frames(), 0) << "nothing is replayed";
+    EXPECT_EQ(files_under(fs::current_path()), before);
+  }
+  // The picture asked about is still the one its session saved.
+  EXPECT_EQ(timelapse("a.pcx", "after.gif", 3, 1), exit_quit);
+}
+
 // The page keeps its canvas at every step, and its time-lapse runs the same program:
 // the replay's steps (a stroke ended, an undo, a load) keep nothing, so they never
 // take the writer from the GIF half-written, and the run's own kept canvases stay.
