@@ -21,6 +21,7 @@ import { pngCases } from './png_case.mjs';
 import { barCases } from './bar.mjs';
 import { keyboardFieldCases } from './keyboard_field.mjs';
 import { touchCases } from './touch.mjs';
+import { heldFingerCases } from './held_finger.mjs';
 import { timelapseCases } from './timelapse.mjs';
 
 const W = 320, H = 240;
@@ -656,6 +657,8 @@ async function main() {
     watchErrors: (p) => p.on('pageerror', (e) => errors.push(e.message)),
     MAIN, FILE_MENU, NEXT, RIGHT, CANVAS_COLOR, s,
   };
+  const touchThings = { browser, url, sheet, artefacts: a.artefacts, expected: a.expected, Session, check,
+                        sleep, W, H, CANVAS_COLOR, MAIN, FILE_MENU, NEXT, RIGHT, RING_NEXT };
   let cc = 1;
   const cases = [
     ['title and its key', () => titleCase(s)],
@@ -675,8 +678,8 @@ async function main() {
     ...timelapseCases({ ...t, encodePcx }),
     ['quit shows the end of the run', () => quitCase(s)],
     ['a move ends a timed wait only when the cursor may follow it', () => wakeRuleCase(s, url)],
-    ...touchCases({ browser, url, sheet, artefacts: a.artefacts, expected: a.expected, Session, check,
-                    sleep, exactPixelsCase, W, H, CANVAS_COLOR, MAIN, NEXT, RIGHT, RING_NEXT }),
+    ...touchCases(touchThings),
+    ...heldFingerCases(touchThings),
   ];
   let failed = 0;
   await page.goto(url);
