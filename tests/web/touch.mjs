@@ -20,7 +20,7 @@ const TOUCH_EVENT_MS = 2000;
 // that touch.
 export function touchDriver(t) {
   const { browser, sheet, artefacts, Session, sleep, url, MAIN } = t;
-  const r = random(TOUCH_SEED);
+  const r = random(t.seed ?? TOUCH_SEED);
 
   class TouchSession extends Session {
     constructor(page, cdp) {
