@@ -32,6 +32,7 @@ export const SESSION_GROWTH_BYTES_PER_S = 4096;
 // canvas it left: at most a whole page's change code and a long name, beside the rate.
 const PICTURE_RECORD_BYTES = W * H + Math.floor(W * H / 4096) + 8 + 4096 + 64;
 const MINUTE_MS = 60000;
+const SAVE_BUTTON = 47;
 const KEPT_DIR = '/duvo/.state/duvo';
 const KEPT_NAME = /^unsaved-(\d{8})-(\d{6})(?:-([1-9]\d{0,2}))?\.pcx$/;
 // The canvas is kept within a second of a step: a reload waits this long first.
@@ -77,6 +78,7 @@ class Monkey {
     this.faults = [];
     this.actions = 0;
     this.allowed = new Set();
+    this.typed = new Set();
     this.lastCopy = null;
     this.mark = null;
     this.brought = 0;
@@ -112,6 +114,7 @@ class Monkey {
     page.on('download', (d) => {
       const name = d.suggestedFilename();
       if (!this.allowedName(name)) this.fault(`a download the run did not ask for: ${name}`);
+      this.allowed.add(name);
       d.delete().catch(() => {});
     });
     const { TouchSession } = this.driver;
@@ -172,17 +175,25 @@ class Monkey {
   }
 
   // --- the checks --------------------------------------------------------------------------
+  // A name the run asked for: one it brought a file in under (or that file's name
+  // of its own beside another of that name), or one it typed at a prompt over the
+  // name the field held (the field is typed over from its first character, so what
+  // was left of the old name may follow).
   allowedName(name) {
     if (this.allowed.has(name)) return true;
-    // A file brought in under a name of its own beside one of that name.
     const m = /^(.*)-\d+(\.[^.]*)?$/.exec(name);
-    return m !== null && this.allowed.has(m[1] + (m[2] || ''));
+    if (m !== null && this.allowed.has(m[1] + (m[2] || ''))) return true;
+    for (const typed of this.typed) if (name.startsWith(typed)) return true;
+    return false;
   }
 
   async checkSaved() {
     const names = await this.page.evaluate(() => window.duvo.pictures());
     for (const n of names) {
-      if (!this.pictureNames.has(n) && !this.allowedName(n)) this.fault(`a picture the run did not ask for was saved: ${n}`);
+      if (this.pictureNames.has(n)) continue;
+      if (!this.allowedName(n)) this.fault(`a picture the run did not ask for was saved: ${n}`);
+      // Saved under it once, the field may offer it again.
+      this.allowed.add(n);
     }
     this.pictureNames = new Set(names);
   }
@@ -285,7 +296,12 @@ class Monkey {
 
   async tap(x, y, what) {
     this.note(`tap ${what || ''} at ${x} ${y}`);
-    await this.s.hand.tap(x, y);
+    const [lx, ly] = await this.s.hand.tap(x, y);
+    // The file menu's button it fell on, if any: a prompt after LOAD may bring a
+    // picture in, one after SAVE does not.
+    if (this.menu === FILE_MENU && ly >= STRIP_TOP && ly < STRIP_TOP + 11) {
+      this.fileButton = this.sheet.at(lx, HITMAP_TOP[FILE_MENU] + ly - STRIP_TOP);
+    }
   }
   async longPress(x, y) {
     this.note(`long press at ${x} ${y}`);
@@ -379,8 +395,8 @@ class Monkey {
     }
     await sleep(this.r.between(100, 600));
     if (end === 'Enter') {
-      this.allowed.add(name.slice(0, 12));
-      this.brought += 1;
+      this.typed.add(name.slice(0, 12));
+      if (this.fileButton !== SAVE_BUTTON) this.brought += 1;
     }
     await this.page.keyboard.press(end);
   }
@@ -400,6 +416,7 @@ class Monkey {
     } else if (roll < 0.83) {
       const [code, [x, y]] = this.r.pick(buttons);
       this.note(`long press on button ${code} of menu ${menu}`);
+      if (menu === FILE_MENU) this.fileButton = code;
       await this.s.hand.longPress(x, y);
     } else if (roll < 0.88) {
       await this.rightButton();
@@ -447,6 +464,7 @@ class Monkey {
   async step() {
     const seen = await this.sense();
     this.checkFaults();
+    this.menu = seen.menu ?? null;
     const roll = this.r.next();
     if (roll < 0.012) return this.reload();
     if (roll < 0.02) return this.closeAndReopen();
@@ -560,7 +578,7 @@ export async function runMonkey(o) {
   let replay = 'no session could be kept';
   if (out.kept) {
     replay = `its session, ${out.kept.how}, is kept in ${out.kept.file} (duvo --replay ${out.kept.file})`;
-    if (o.duvo) {
+    if (o.duvo && fs.existsSync(o.duvo)) {
       const said = spawnSync(o.duvo, ['--timelapse', out.kept.file, path.join(o.artefacts, `monkey-${o.seed}.gif`),
                                       '--seconds', '3'], { encoding: 'utf8', timeout: 120000 });
       const lines = `${said.stdout || ''}${said.stderr || ''}`.trim().split('\n').filter((l) => l !== '');

@@ -1,11 +1,13 @@
 // duvo's page in headless Chromium: real mouse and keyboard events on the canvas,
 // checked against the colour indices the page shows (window.duvo.pixels()).
 //
-//     node run.mjs --site DIR --expected EXE --probe EXE --artefacts DIR
+//     node run.mjs --site DIR --expected EXE --probe EXE --artefacts DIR [--duvo EXE]
 //
 // --expected is the desktop build's web_expected_canvas, which paints the same input
 // on the scripted device; --probe its png_probe, which loads and saves PNGs as the
-// desktop does (png_case.mjs). Chromium comes from DUVO_CHROMIUM or `chromium` on PATH.
+// desktop does (png_case.mjs); --duvo the desktop program, which reads back the
+// session a failing run of the monkey (monkey.mjs) keeps. The monkey runs last, once
+// with its fixed seed and once with a fresh one. Chromium comes from DUVO_CHROMIUM or `chromium` on PATH.
 // Ends on one line in the form of CTest's summary.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -21,6 +23,7 @@ import { barCases } from './bar.mjs';
 import { keyboardFieldCases } from './keyboard_field.mjs';
 import { touchCases } from './touch.mjs';
 import { heldFingerCases } from './held_finger.mjs';
+import { MONKEY_SEED, freshSeed, runMonkey } from './monkey.mjs';
 import { timelapseCases } from './timelapse.mjs';
 
 import { CANVAS_COLOR, FILE_MENU, Failure, H, MAIN, NEXT, PREVIOUS, RIGHT, RING_NEXT, RING_PREVIOUS, SETTLE,
@@ -420,6 +423,8 @@ async function main() {
   };
   const touchThings = { browser, url, sheet, artefacts: a.artefacts, expected: a.expected, Session, check,
                         sleep, W, H, CANVAS_COLOR, MAIN, FILE_MENU, NEXT, RIGHT, RING_NEXT };
+  // DUVO_WEB_MONKEY_SECONDS sets how long each of the monkey's runs goes on.
+  const monkeySeconds = Number(process.env.DUVO_WEB_MONKEY_SECONDS || 60);
   let cc = 1;
   const cases = [
     ['title and its key', () => titleCase(s)],
@@ -441,6 +446,12 @@ async function main() {
     ['a move ends a timed wait only when the cursor may follow it', () => wakeRuleCase(s, url)],
     ...touchCases(touchThings),
     ...heldFingerCases(touchThings),
+    ...[MONKEY_SEED, freshSeed()].map((seed, i) => [
+      `the monkey, ${i === 0 ? 'its fixed seed' : 'a fresh seed'} ${seed}, for ${monkeySeconds} s`, async () => {
+        const out = await runMonkey({ browser, url, site: a.site, artefacts: a.artefacts, seed, seconds: monkeySeconds,
+                                      duvo: a.duvo });
+        check(out.failure === null, out.message);
+      }]),
   ];
   let failed = 0;
   await page.goto(url);
