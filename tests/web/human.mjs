@@ -147,10 +147,11 @@ export class Hand {
   strokePlan(points, { wobble = 0 } = {}) {
     const hz = this.r.between(HUMAN.strokeHz);
     const speed = this.r.between(HUMAN.strokeSpeed);
-    const plan = [[...points[0], 0]];
-    if (this.r.chance(HUMAN.restChance)) plan.push([...points[0], this.r.between(HUMAN.restMs)]);
+    // The finger lands a little off the first point, and makes for the next.
+    const plan = [[...this.land(...points[0]), 0]];
+    if (this.r.chance(HUMAN.restChance)) plan.push([plan[0][0], plan[0][1], this.r.between(HUMAN.restMs)]);
     for (let i = 1; i < points.length; ++i) {
-      const [ax, ay] = points[i - 1], [bx, by] = points[i];
+      const [ax, ay] = i === 1 ? plan[0] : points[i - 1], [bx, by] = points[i];
       const length = Math.hypot(bx - ax, by - ay);
       let done = 0;
       for (;;) {

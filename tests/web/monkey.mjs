@@ -310,7 +310,7 @@ class Monkey {
   async stroke() {
     const points = this.strokePoints();
     this.note(`stroke through ${JSON.stringify(points)}`);
-    await this.s.hand.stroke(this.s.hand.strokePlan(points));
+    await this.s.hand.stroke(this.s.hand.strokePlan(points, { wobble: 1 }));
   }
   async twoFingers() {
     const [x, y] = this.onCanvas();

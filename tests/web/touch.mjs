@@ -98,6 +98,7 @@ export function touchDriver(t) {
 // The finger's stroke and press; the mouse's case in run.mjs paints the same points.
 const FREEHAND = [[40, 40], [90, 52], [130, 30], [131, 75], [60, 90], [62, 91]];
 const DISC = [220, 110];
+const STRIP_TOP = 201;
 
 // What run.mjs gives: its Session, its checks and the cases that take any session.
 export function touchCases(t) {
@@ -147,14 +148,19 @@ export function touchCases(t) {
       await freehand(s);
       const went = await s.hand.stroke(s.hand.strokePlan(FREEHAND));
       await sleep(100);
-      await s.press(RIGHT, 6, true);
+      // The menus come back over a canvas judged at the end.
+      await s.press(RIGHT);
+      await s.waitMenu(6, 'after the finger\'s stroke', false);
+      s.canvas.set((await s.pixels()).subarray(0, STRIP_TOP * W));
       await s.press(NEXT, 3);
       await s.press(39);
       await sleep(500);
       const landed = s.hand.land(...DISC);
       await s.hand.hold(landed, s.hand.r.between(HUMAN.tapMs[1], 2 * HUMAN.tapMs[1]));
       await sleep(100);
-      await s.press(RIGHT, 3);
+      await s.press(RIGHT);
+      await s.waitMenu(3, 'after the finger\'s press', false);
+      s.canvas.set((await s.pixels()).subarray(0, STRIP_TOP * W));
       // The page's polls, as its record has them: each press begins where its finger
       // landed and reads only points the finger went through.
       const polls = await sessionPolls(s, 'touch-exact');
@@ -269,7 +275,7 @@ export function touchCases(t) {
                                                         clickCount: type === 'mouseMoved' ? 0 : 1 });
       };
       // The pen's stroke moves as a finger's does; its tip lands off the point.
-      const plan = s.hand.strokePlan([s.hand.land(60, 60), [140, 100]]);
+      const plan = s.hand.strokePlan([[60, 60], [140, 100]]);
       await pen('mouseMoved', plan[0][0], plan[0][1], 'none', 0);
       await sleep(s.hand.eventGap());
       await pen('mousePressed', plan[0][0], plan[0][1], 'left', 1);
