@@ -289,14 +289,23 @@ export function touchCases(t) {
       const painted = await s.pixels();
       check(painted.subarray(0, 200 * W).some((v) => v !== t.CANVAS_COLOR), 'the pen\'s stroke painted nothing');
       s.canvas.set(painted);
-      const barrel = s.hand.land(200, 60);
-      await pen('mousePressed', ...barrel, 'right', 2);
-      await sleep(s.hand.r.between(HUMAN.tapMs));
-      await pen('mouseReleased', ...barrel, 'right', 0);
+      // The barrel button is held as the right button is: a click let go before the
+      // tool's menu has waited its first 4 ticks (0.22 s) ends the tool alone; one
+      // held longer is that menu's right click too, which opens the main menu.
+      const barrel = async (ms) => {
+        const at = s.hand.land(200, 60);
+        await pen('mousePressed', ...at, 'right', 2);
+        await sleep(ms);
+        await pen('mouseReleased', ...at, 'right', 0);
+      };
+      await barrel(s.hand.r.between(HUMAN.tapMs[0], 180));
       await s.waitMenu(6, 'after the pen\'s barrel button in the freehand line', false);
       await sleep(1200);
       await s.waitMenu(6, 'a while after the barrel button', false);
-      await s.press(RIGHT, MAIN);
+      await s.press(39);
+      await sleep(500);
+      await barrel(s.hand.r.between(HUMAN.longPressMs[0], 700));
+      await s.waitMenu(MAIN, 'after the pen\'s barrel button held in the freehand line', false);
       await finish(s);
     }],
     ['touch: a phone held upright shows the whole canvas and bar; a stroke neither scrolls nor zooms', async () => {
