@@ -406,7 +406,7 @@ class Monkey {
     if (roll < 0.62) {
       // Quitting ends the run: rarely.
       let choice = this.r.pick(buttons);
-      if (menu === FILE_MENU && choice[0] === 42 && this.r.chance(0.7)) choice = this.r.pick(buttons);
+      if (menu === FILE_MENU && choice[0] === 42 && this.r.chance(0.85)) choice = this.r.pick(buttons);
       const [code, [x, y]] = choice;
       await this.tap(x, y, `button ${code} of menu ${menu}`);
     } else if (roll < 0.7) {
@@ -466,8 +466,9 @@ class Monkey {
     this.checkFaults();
     this.menu = seen.menu ?? null;
     const roll = this.r.next();
-    if (roll < 0.012) return this.reload();
-    if (roll < 0.02) return this.closeAndReopen();
+    // About once in a minute and a half, a reload or a tab closed and opened again.
+    if (roll < 0.006) return this.reload();
+    if (roll < 0.01) return this.closeAndReopen();
     switch (seen.state) {
       case 'loading':
         await sleep(200);
