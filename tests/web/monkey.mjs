@@ -25,8 +25,8 @@ import { launchChromium, serve } from './serve.mjs';
 import { touchDriver } from './touch.mjs';
 
 export const MONKEY_SEED = 23;
-// How fast a page's record may grow, averaged over each minute: a finger resting
-// costs a few hundred bytes a second, painting a little more.
+// How fast a page's record may grow, averaged over each minute: a hand resting costs
+// at most record_resting_bytes_a_second (state/budgets.h, 400), painting a little more.
 export const SESSION_GROWTH_BYTES_PER_S = 4096;
 // A picture brought in (a drop, a paste, a load, a kept canvas opened) records the
 // canvas it left: at most a whole page's change code and a long name, beside the rate.
