@@ -3,8 +3,10 @@
 # fresh seed unless one is given. Builds the page first; a desktop build, when there
 # is one, reads back the session a failure keeps.
 #
-#     bash tests/soak/web_monkey.sh [SECONDS] [SEED]
+#     bash tests/soak/web_monkey.sh [SECONDS] [SEED] [MONKEY OPTIONS...]
 #
+# (a seed of "" takes a fresh one; further options go to monkey.mjs, such as
+# --leave-out REGEX for picture files not to drop.)
 # Its log, and on a failure its session (monkey-SEED.duvo), go to
 # build-web/monkey-artefacts/; DUVO_DESKTOP_BUILD names the desktop build (build).
 set -euo pipefail
@@ -17,4 +19,4 @@ bash scripts/web.sh --build-only >/dev/null
 args=(--site build-web/site --artefacts build-web/monkey-artefacts --seconds "$seconds")
 if [ -n "$seed" ]; then args+=(--seed "$seed"); fi
 if [ -x "$desktop/duvo" ]; then args+=(--duvo "$desktop/duvo"); fi
-exec node tests/web/monkey.mjs "${args[@]}"
+exec node tests/web/monkey.mjs "${args[@]}" "${@:3}"

@@ -8,8 +8,10 @@
 // and keeps the run's session (and the monkey's log) in the artefacts folder.
 //
 //     node monkey.mjs --site DIR --artefacts DIR [--seconds N] [--seed N] [--duvo EXE]
+//                     [--leave-out REGEX]
 //
-// --duvo is the desktop program, which checks that a kept session reads back. The
+// --duvo is the desktop program, which checks that a kept session reads back;
+// --leave-out names picture files (paths from the project's top) never dropped. The
 // browser tests (run.mjs) run it too, as two of their cases.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -72,7 +74,9 @@ class Monkey {
     this.seed = o.seed;
     this.r = random(o.seed);
     this.sheet = new Sheet(o.site);
-    this.pictures = pictureFiles(o.root);
+    // A picture left out (--leave-out) is one whose fault is known and waits for its
+    // mend, so a long run can look past it.
+    this.pictures = pictureFiles(o.root).filter((f) => !(o.leaveOut && o.leaveOut.test(path.relative(o.root, f))));
     this.logFile = path.join(o.artefacts, `monkey-${o.seed}.log`);
     fs.writeFileSync(this.logFile, '');
     this.faults = [];
@@ -601,8 +605,14 @@ async function main() {
   const a = { seconds: '120', seed: String(freshSeed()) };
   const argv = process.argv.slice(2);
   for (let i = 0; i < argv.length; i += 2) a[argv[i].replace(/^--/, '')] = argv[i + 1];
-  if (!a.site || !a.artefacts || !(Number(a.seconds) > 0) || !Number.isInteger(Number(a.seed))) {
-    console.log('usage: node monkey.mjs --site DIR --artefacts DIR [--seconds N] [--seed N] [--duvo EXE]');
+  let leaveOut = null;
+  try {
+    leaveOut = a['leave-out'] ? new RegExp(a['leave-out']) : null;
+  } catch (e) {
+    leaveOut = undefined;
+  }
+  if (!a.site || !a.artefacts || !(Number(a.seconds) > 0) || !Number.isInteger(Number(a.seed)) || leaveOut === undefined) {
+    console.log('usage: node monkey.mjs --site DIR --artefacts DIR [--seconds N] [--seed N] [--duvo EXE] [--leave-out REGEX]');
     process.exit(2);
   }
   fs.mkdirSync(a.artefacts, { recursive: true });
@@ -611,7 +621,7 @@ async function main() {
   const seed = Number(a.seed) >>> 0;
   console.log(`monkey: seed ${seed}, ${a.seconds} s`);
   const out = await runMonkey({ browser, url: `http://127.0.0.1:${server.address().port}/`, site: a.site,
-                                artefacts: a.artefacts, seed, seconds: Number(a.seconds), duvo: a.duvo });
+                                artefacts: a.artefacts, seed, seconds: Number(a.seconds), duvo: a.duvo, leaveOut });
   await browser.close();
   server.close();
   if (out.failure === null) {
