@@ -132,7 +132,16 @@ class Monkey {
     this.live = false;
     this.mark = null;
     await go();
-    await this.s.waitScreen(Int16Array.from(this.sheet.title), 'the title after a load');
+    try {
+      await this.s.waitScreen(Int16Array.from(this.sheet.title), 'the title after a load');
+    } catch (e) {
+      // A program that could not start says why on the page.
+      const ended = await this.page.evaluate(() => window.duvo && window.duvo.ended()).catch(() => false);
+      if (ended) {
+        throw new Fault(`the program ended as it started: ${(await this.page.locator('#ended-detail').textContent()).trim()}`);
+      }
+      throw e;
+    }
     this.live = true;
     this.pictureNames = new Set(await this.page.evaluate(() => window.duvo.pictures()));
   }

@@ -1,7 +1,6 @@
 // Touch cases of the browser tests: fingers through the DevTools Protocol's touch
-// events (Input.dispatchTouchEvent), on a page of a context with a touch screen. The
-// Session of run.mjs is driven by taps and finger strokes instead of the mouse: a
-// click is a tap, the right button a two-finger tap, a drag a finger stroke.
+// events (Input.dispatchTouchEvent), on a page of a context with a touch screen,
+// pressing as people press (human.mjs).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -15,7 +14,7 @@ export const TOUCH_SEED = Number(process.env.DUVO_WEB_TOUCH_SEED || 23);
 // How long a touch event may take to reach a page that is alive.
 const TOUCH_EVENT_MS = 2000;
 
-// The Session of run.mjs driven by a person's finger (human.mjs): a click is a tap,
+// The Session of page_driver.mjs driven by a person's finger (human.mjs): a click is a tap,
 // the right button a two-finger tap, a drag a finger stroke. Shared by the cases
 // that touch.
 export function touchDriver(t) {
@@ -34,9 +33,11 @@ export function touchDriver(t) {
     async touch(type, points) {
       if (this.box === null || type === 'touchStart') this.box = await this.page.locator('#screen').boundingBox();
       const b = this.box;
-      const touchPoints = points.map(([x, y, id]) => ({
-        x: b.x + (x + 0.5) * b.width / t.W, y: b.y + (y + 0.5) * b.height / t.H, id }));
-      // A page that never yields takes no event: a bound, so a case fails, not hangs.
+      await this.send(type, points.map(([x, y, id]) => ({
+        x: b.x + (x + 0.5) * b.width / t.W, y: b.y + (y + 0.5) * b.height / t.H, id })));
+    }
+    // A page that never yields takes no event: a bound, so a case fails, not hangs.
+    async send(type, touchPoints) {
       let timer;
       const taken = await Promise.race([
         this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints }).then(() => true),
@@ -57,7 +58,7 @@ export function touchDriver(t) {
       if (button === 'right') await this.twoFingerTap(x, y);
       else await this.tap(x, y);
     }
-    // A finger stroke through the points, at a finger's pace (hold is the mouse's).
+    // A finger stroke through the points, at a finger's pace.
     async drag(points) {
       await this.hand.stroke(this.hand.strokePlan(points));
       this.pointer = points.at(-1);
@@ -76,9 +77,9 @@ export function touchDriver(t) {
       const box = await this.page.locator(selector).boundingBox();
       const off = (size) => r.between(-1, 1) * Math.min(HUMAN.landOff, size / 4);
       const at = { x: box.x + box.width / 2 + off(box.width), y: box.y + box.height / 2 + off(box.height), id: 9 };
-      await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
+      await this.send('touchStart', [at]);
       await sleep(r.between(HUMAN.tapMs));
-      await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await this.send('touchEnd', []);
     }
   }
 
