@@ -114,6 +114,11 @@ class Failure(Exception):
     pass
 
 
+class Ended(Exception):
+    """The program ended while the monkey was using it: its quit button, or a crash,
+    which the check of its ending tells apart."""
+
+
 def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
@@ -379,7 +384,8 @@ class Monkey:
         argv = [self.args.duvo] + (["--recover"] if recover else [])
         self.app = xsession.App(self.server, argv, self.cwd)
         self.starts += 1
-        self.watch.note_load()
+        if recover:
+            self.watch.note_load()
         self.note("start", recover=recover)
         self.app.wait_window("duvo", timeout=30)
         self.watch.follow(self.app)
@@ -397,6 +403,7 @@ class Monkey:
             # The window goes as the program ends (its quit button, clicked just now).
             if wait_until(lambda: not self.alive(), 5) is None:
                 raise Failure(f"xdotool failed on a running program's window: {e.stderr!r}")
+            raise Ended()
 
     def refresh_geometry(self):
         try:
@@ -405,7 +412,16 @@ class Monkey:
             pass
 
     def page(self):
-        return self.app.page()
+        self.require_alive()
+        try:
+            return self.app.page()
+        except Exception:  # noqa: BLE001
+            self.require_alive()
+            raise
+
+    def require_alive(self):
+        if not self.alive():
+            raise Ended()
 
     def where(self):
         return self.looks.where(self.page())
@@ -415,8 +431,6 @@ class Monkey:
         seen = [None]
 
         def shown():
-            if not self.alive():
-                return True
             seen[0] = self.where()
             return want(seen[0])
         wait_until(shown, timeout, 0.15)
@@ -516,10 +530,10 @@ class Monkey:
         so that a save an Enter asks for is expected and the field's model kept."""
         time.sleep(max(0.0, self.last_click + e2e.CLICK_WAIT + 0.2 - time.monotonic()))
         seen = self.where()
-        if "Return" in keys:
-            self.watch.note_load()
         if seen[0] == "prompt":
             self.field_known = False
+            if "Return" in keys and seen[1] != "SAVE":
+                self.watch.note_load()
             if "Return" in keys and seen[1] != "LOAD":
                 self.pending.append([time.monotonic(), None])
         return seen
@@ -554,18 +568,20 @@ class Monkey:
 
     def quiet(self, what, seconds):
         pid = self.app.proc.pid
-        t0, c0 = time.monotonic(), cpu_seconds(pid)
+        try:
+            t0, c0 = time.monotonic(), cpu_seconds(pid)
+        except OSError:
+            raise Ended()
         end = t0 + seconds
         while time.monotonic() < end:
             time.sleep(min(0.5, max(0.0, end - time.monotonic())))
             self.check_watch()
-            if not self.alive():
-                return
+            self.require_alive()
         t1 = time.monotonic()
         try:
             c1 = cpu_seconds(pid)
         except OSError:
-            return
+            raise Ended()
         share = (c1 - c0) / (t1 - t0)
         self.watch.worst_cpu = max(self.watch.worst_cpu, share)
         if t1 - t0 >= QUIET_MIN_S:
@@ -648,7 +664,8 @@ class Monkey:
         modelled when it is known; returns the outcome of the editor."""
         keys = [KEYSYM.get(c, c) for c in text] + end_keys
         field, pos, outcome = edit_field(self.field, self.prompt_pos, keys)
-        self.watch.note_load()
+        if kind == "LOAD" and outcome == "enter":
+            self.watch.note_load()
         if self.field_known and outcome == "enter" and kind == "SAVE":
             self.pending.append([time.monotonic(), field_name(field)])
         elif outcome == "enter" and kind == "SAVE":
@@ -744,6 +761,9 @@ class Monkey:
         self.app.__exit__(None, None, None)
         self.outputs.append(f"--- run {self.starts}, ended by {how}, status {status}\n{output}")
         self.note("ended", how=how, status=status, output=output)
+        if status < 0:
+            raise Failure(f"{how}: the program was killed by {signal.Signals(-status).name}; "
+                          f"it printed {output[-2000:]!r}")
         self.check(status == 0, f"{how}: exit status {status}; printed {output[-2000:]!r}")
         lines = output.splitlines()
         bad = [line for line in lines if not KEPT_LINE.match(line)]
@@ -863,7 +883,6 @@ class Monkey:
     def opening(self):
         """The cases every run begins with: a button held at the title, a stroke, a
         button held at the save prompt, a save."""
-        self.start()
         self.end_title(hold_first=True)
         self.guided_tool()
         self.guided_save(hold=True)
@@ -940,14 +959,30 @@ class Monkey:
             self.refresh_geometry()
         self.pause()
 
+    def close_with_work(self):
+        if self.to_main():
+            self.guided_tool()
+        self.close_or_term("close")
+
+    def ending_checked(self, step):
+        """Runs a step, then the checks between steps; an ending the monkey did not
+        ask for (its quit button, clicked, or a crash) is checked and the program
+        started again."""
+        while True:
+            try:
+                step()
+                self.after()
+                return
+            except Ended:
+                pass
+            self.check_watch()
+            self.ended("its own ending (the quit button)", unsaved=False)
+            self.start()
+            step = self.end_title
+
     def after(self):
         self.check_watch()
-        if not self.alive():
-            # The quit button, reached by the monkey's clicks, or a crash.
-            self.ended("the program's own ending", unsaved=False)
-            self.start()
-            self.end_title()
-            return
+        self.require_alive()
         try:
             self.title = self.app.window_name()
         except Exception:  # noqa: BLE001
@@ -956,16 +991,13 @@ class Monkey:
 
     def play(self):
         end = self.t0 + self.args.seconds
-        self.opening()
-        self.after()
+        self.start()
+        self.ending_checked(self.opening)
         while time.monotonic() < end:
-            # Half way, a close with unsaved work, if the dice have given none.
+            # Past half way, a close with unsaved work, if the dice have given none.
             if self.closes == 0 and self.elapsed() > self.args.seconds * 0.6:
-                if self.to_main():
-                    self.guided_tool()
-                self.close_or_term("close")
-            self.act()
-            self.after()
+                self.ending_checked(self.close_with_work)
+            self.ending_checked(self.act)
         # The last ending, by the window's close; a canvas kept then comes back, and
         # closed unchanged it is not kept again.
         self.title = self.app.window_name()
@@ -985,9 +1017,12 @@ class Monkey:
         self.check(not leftover, f"the working directory holds {leftover} at the end")
 
     def keep_failure(self, message):
+        self.watch.stop.set()
         """The seed, the sessions, a screenshot, the output and the log."""
         folder = self.art_dir()
         shot = None
+        if self.app and self.app.proc.poll() is not None:
+            message += f" (the program's exit status: {self.app.proc.returncode})"
         if self.alive():
             try:
                 shot = os.path.join(folder, "failure.png")
@@ -996,9 +1031,11 @@ class Monkey:
                 shot = None
             # Its way out syncs the record, so the session plays up to here.
             self.watch.follow(None)
-            os.kill(self.app.proc.pid, signal.SIGTERM)
             try:
+                os.kill(self.app.proc.pid, signal.SIGTERM)
                 self.app.wait_exit(10)
+            except ProcessLookupError:
+                pass
             except Exception:  # noqa: BLE001
                 self.app.proc.kill()
             self.outputs.append(f"--- run {self.starts}, ended after the failure\n"
@@ -1015,6 +1052,8 @@ class Monkey:
         if kept:
             print(f"  the failing run's session: {kept[-1]}")
             print(f"  replay it: {self.args.duvo} --replay {kept[-1]}")
+        else:
+            print("  no session was written (the first block is due after a while)")
         if shot:
             print(f"  screenshot: {shot}")
         print(f"  the monkey's actions: {os.path.join(folder, 'actions.jsonl')}")
