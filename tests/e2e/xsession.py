@@ -111,8 +111,26 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_x11_lib = []
+
+
+def _x11():
+    """The X library, set up once: safe for the threads that each use a connection
+    of their own, and an error (a window gone as its program ends) is no reason
+    to end the test."""
+    if not _x11_lib:
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XInitThreads()
+        handler = _ERROR_HANDLER(lambda display, event: 0)
+        x11.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
+        x11.XSetErrorHandler(handler)
+        _x11_lib[:] = [x11, handler]
+    return _x11_lib[0]
+
+
 def _send_delete_window(display, window):
-    x11 = ctypes.CDLL("libX11.so.6")
+    x11 = _x11()
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XInternAtom.restype = ctypes.c_ulong
@@ -143,7 +161,7 @@ class _Pinger:
     which the program sends back to the root window."""
 
     def __init__(self, display):
-        x11 = self.x11 = ctypes.CDLL("libX11.so.6")
+        x11 = self.x11 = _x11()
         x11.XOpenDisplay.restype = ctypes.c_void_p
         x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
         x11.XInternAtom.restype = ctypes.c_ulong

@@ -145,13 +145,16 @@ def whole_picture(path, name):
 
 
 def edit_field(field, pos, keys):
-    """The prompt's overtype editor on the 13-byte field: the keys typed (xdotool
-    names), from position pos. Returns (field, pos, 'enter' | 'escape' | None)."""
-    field = bytearray(field)
+    """The prompt's overtype editor on the 13-byte field (None: a byte the monkey does
+    not know), given the keys typed (xdotool names) from position pos. Returns
+    (field, pos, 'enter' | 'escape' | None)."""
+    field = list(field)
     for k in keys:
         if k == "Escape":
             return field, pos, "escape"
         if k == "Return":
+            if field[0] is None:
+                raise Failure("the monkey typed Enter at a prompt whose name it does not know")
             if field[0]:
                 return field, pos, "enter"
         elif k == "BackSpace":
@@ -171,8 +174,19 @@ def edit_field(field, pos, keys):
     return field, pos, None
 
 
+UNKNOWN_FIELD = [None] * 12 + [0]
+
+
 def field_name(field):
-    return bytes(field).split(b"\0", 1)[0].decode("latin-1")
+    """The name the field holds, or None when a byte of it is unknown."""
+    name = []
+    for b in field:
+        if b == 0:
+            break
+        if b is None:
+            return None
+        name.append(chr(b))
+    return "".join(name)
 
 
 class Looks:
@@ -351,9 +365,9 @@ class Monkey:
         self.pending = []      # saves asked for: [time, name or None]
         self.prompt_pos = 0
         self.last_click = 0.0
-        self.field = bytearray(13)
-        self.field_known = True
-        self.counts = {}
+        self.field = [0] * 13  # the prompt's name field, as far as the monkey knows it
+        self.counts = {}       # events, by kind
+        self.acts = {}         # the random choices, by kind
         self.starts = self.closes = self.recovers = 0
 
     # --- bookkeeping ----------------------------------------------------------------
@@ -389,8 +403,7 @@ class Monkey:
         self.note("start", recover=recover)
         self.app.wait_window("duvo", timeout=30)
         self.watch.follow(self.app)
-        self.field = bytearray(13)
-        self.field_known = not recover
+        self.field = [0] * 13
         self.title = "duvo"
 
     def alive(self):
@@ -399,6 +412,9 @@ class Monkey:
     def xdo(self, *args):
         try:
             self.app._xdo(*args)
+            if "mouseup" in args:
+                # A press may have picked a button, whose command starts a moment later.
+                self.last_click = time.monotonic()
         except subprocess.CalledProcessError as e:
             # The window goes as the program ends (its quit button, clicked just now).
             if wait_until(lambda: not self.alive(), 5) is None:
@@ -483,7 +499,6 @@ class Monkey:
         else:
             args += ["sleep", round(hold, 3)]
         self.xdo(*args, "mouseup", button)
-        self.last_click = time.monotonic()
         self.note("click", x=x, y=y, button=button, hold=round(hold, 3))
 
     def drag(self, with_keys=False):
@@ -509,7 +524,8 @@ class Monkey:
             args += ["mousemove", "--window", self.app.window, wx, wy, "sleep", round(dt, 4)]
             t += dt
             if with_keys and self.rng.random() < 0.04:
-                k = self.rng.choice(KEYS)
+                # No Enter: the press may open the save prompt, unseen, mid-drag.
+                k = self.rng.choice([k for k in KEYS if k != "Return"])
                 keys.append(k)
                 args += ["key", k]
         self.xdo(*args, "mouseup", 1)
@@ -517,13 +533,10 @@ class Monkey:
         self.keys_unmodelled(keys)
 
     def keys_unmodelled(self, keys):
-        """Keys sent without a look at the screen first: any Enter among them may be
-        a load the record keeps, and, if a prompt was up, the field is unknown."""
+        """Keys sent without a look at the screen first: if a prompt was up, the
+        field is unknown."""
         if keys:
-            self.field_known = False
-            for k in keys:
-                if k == "Return":
-                    self.watch.note_load()
+            self.field = list(UNKNOWN_FIELD)
 
     def look_before_keys(self, keys):
         """A look at the screen before keys are sent, once a click's wait has passed,
@@ -531,7 +544,7 @@ class Monkey:
         time.sleep(max(0.0, self.last_click + e2e.CLICK_WAIT + 0.2 - time.monotonic()))
         seen = self.where()
         if seen[0] == "prompt":
-            self.field_known = False
+            self.field = list(UNKNOWN_FIELD)
             if "Return" in keys and seen[1] != "SAVE":
                 self.watch.note_load()
             if "Return" in keys and seen[1] != "LOAD":
@@ -666,19 +679,16 @@ class Monkey:
         field, pos, outcome = edit_field(self.field, self.prompt_pos, keys)
         if kind == "LOAD" and outcome == "enter":
             self.watch.note_load()
-        if self.field_known and outcome == "enter" and kind == "SAVE":
+        if outcome == "enter" and kind == "SAVE":
             self.pending.append([time.monotonic(), field_name(field)])
-        elif outcome == "enter" and kind == "SAVE":
-            self.pending.append([time.monotonic(), None])
         args = []
         for k in keys:
             args += ["key", k, "sleep", round(self.uniform("type_gap_ms") / 1000, 3)]
         self.xdo(*args)
-        self.note("prompt", kind=kind, keys=keys, outcome=outcome,
-                  name=field_name(field) if self.field_known else None)
+        self.note("prompt", kind=kind, keys=keys, outcome=outcome, name=field_name(field))
         self.field, self.prompt_pos = field, pos
-        if outcome == "enter" and kind == "LOAD":
-            self.field_known = False  # a failed load leaves its message there
+        if outcome == "enter" and kind == "LOAD" and field_name(field) not in self.saved:
+            self.field = list(UNKNOWN_FIELD)  # a failed load leaves its message there
         return outcome
 
     def guided_save(self, hold=False):
@@ -902,6 +912,7 @@ class Monkey:
             pick -= w
             if pick <= 0:
                 break
+        self.acts[what] = self.acts.get(what, 0) + 1
         if what == "click":
             self.click(r.randrange(PAGE_W), r.randrange(PAGE_H))
         elif what == "strip":
@@ -1070,7 +1081,8 @@ class Monkey:
               f"{self.recovers} canvases recovered, {len(self.saved)} pictures saved")
         print(f"  worst: ping {w.worst_ping * 1000:.0f} ms, CPU {w.worst_cpu:.1%} of a core, "
               f"record {w.worst_record:.0f} bytes a second")
-        print("  actions: " + ", ".join(f"{k} {v}" for k, v in sorted(self.counts.items())))
+        print("  chosen: " + ", ".join(f"{k} {v}" for k, v in sorted(self.acts.items())))
+        print("  events: " + ", ".join(f"{k} {v}" for k, v in sorted(self.counts.items())))
 
     def close(self):
         self.watch.stop.set()
