@@ -745,12 +745,23 @@ class Monkey:
     def close_or_term(self, how):
         """Ends the program from outside, checks its way out and starts it again."""
         self.title = self.app.window_name()
-        self.note(how, title=self.title)
+        # Now and then mid-stroke: the left button down and moving as it ends.
+        held = self.rng.random() < 0.3
+        if held:
+            args = self.path_to(self.rng.randrange(PAGE_W), self.rng.randrange(STRIP_TOP))
+            args += ["mousedown", 1]
+            for _ in range(self.rng.randint(3, 12)):
+                args += self.slip() + ["sleep", round(1 / self.uniform("moves_per_s"), 4)]
+            self.xdo(*args)
+        self.note(how, title=self.title, mid_stroke=held)
         self.watch.follow(None)
         if how == "close":
             self.app.request_close()
         else:
             os.kill(self.app.proc.pid, signal.SIGTERM)
+        if held:
+            time.sleep(0.2)
+            self.server.run("xdotool", "mouseup", "1")
         kept = self.ended(how, unsaved=self.title.startswith("*"))
         self.closes += 1
         self.start(recover=kept is not None)
