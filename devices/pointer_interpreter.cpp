@@ -194,11 +194,15 @@ void cancel_pointers(pointer_interpreter& p) {
 
 void arm_right_button(pointer_interpreter& p, bool on) { p.right_armed = on; }
 
+bool settle_pointer(pointer_interpreter& p, std::uint64_t now_us) {
+  const std::uint64_t due = pointer_due_us(p);
+  if (due == 0 || now_us < due) return false;
+  begin_left(p);
+  return true;
+}
+
 pointer_reading read_pointer(pointer_interpreter& p, std::uint64_t now_us, bool take) {
-  const pointer_contact& c = p.contacts[0];
-  if (c.down && c.part == role::waiting && now_us >= c.down_us + touch_hold_us) {
-    begin_left(p);
-  }
+  settle_pointer(p, now_us);
   pointer_reading r{p.anchored ? p.anchor_x : p.x, p.anchored ? p.anchor_y : p.y,
                     static_cast<std::int16_t>(p.held | p.pressed)};
   if (take) {

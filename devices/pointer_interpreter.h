@@ -75,6 +75,10 @@ pointer_reading read_pointer(pointer_interpreter& p, std::uint64_t now_us, bool 
 // When a finger waiting to be the left button becomes it (a device's wait for input
 // ends then, as at any input); 0 when none waits.
 std::uint64_t pointer_due_us(const pointer_interpreter& p);
+// Makes the waiting finger whose hold time has come by now_us the left button, as a
+// poll would; true when one did. A device's wait calls it before it sleeps, so the
+// finger is new input once and then simply the left button, waking nothing again.
+bool settle_pointer(pointer_interpreter& p, std::uint64_t now_us);
 // Whether a finger or pen was lifted since the last call (a tap ends the title, as a
 // key does); a tap taken is no click besides, so the presses not yet polled go.
 bool take_pointer_tap(pointer_interpreter& p);

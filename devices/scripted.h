@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "devices/pointer_interpreter.h"
+
 namespace duvo::script {
 
 // Empties both scripts, sets the virtual clock to 0, forgets what was shown, and
@@ -46,6 +48,25 @@ void advance_clock(std::uint64_t us);
 // Calls fn when the program closes the display (the video mode is restored), so a
 // test can see what the pages held then; nullptr stops it. reset() leaves it.
 void set_close_observer(void (*fn)());
+
+// Held input, as a person's hand gives it: pointer events and keys that begin once a
+// script has run out (the first poll or key read that finds nothing left in its
+// script), each at_us after that moment on the virtual clock. The pointer events go
+// through the pointer interpreter and the waits follow the real devices' wait rule,
+// sleeping on the clock until the next event or a finger's hold time. Until the last
+// has come and no contact or button is held, running out of script does not close.
+void held_pointer(pointer_phase phase, pointer_kind kind, int id, std::int16_t x,
+                  std::int16_t y, int buttons, std::uint64_t at_us);
+void held_key(std::uint8_t byte, std::uint64_t at_us);
+// Since held input began: the most device calls made between two sleeps (a wait
+// that let the clock run, or that new input ended), and whether the calls ran past
+// spin_call_limit without one, when the device asks to close so the run ends.
+constexpr long spin_call_limit = 100000;
+long longest_calls_without_sleep();
+bool spun();
+// Whether held input began, and whether all of it has come.
+bool held_input_began();
+bool held_input_done();
 
 // The virtual clock, in microseconds since reset.
 std::uint64_t now_us();

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devices/pointer_interpreter.h"
 #include "devices/real_device.h"
 #include "devices/scripted.h"
+#include "devices/wait_rule.h"
 #include "kit/device.h"
 #include "kit/kit.h"
 #include "kit/kit_input.h"
@@ -99,6 +101,29 @@ std::array<std::uint8_t, page_size> closing_pixels;
 bool closing_cursor = false;
 bool closing_shown = false;
 
+// Held input: events at times after the moment a script first ran out.
+struct held_step {
+  bool is_key;
+  std::uint8_t byte;
+  pointer_event e;  // its time_us counts from the moment held input began
+};
+constexpr int held_capacity = 4096;
+std::array<held_step, held_capacity> held_steps;
+int held_head = 0, held_count = 0;
+bool held_began = false;
+std::uint64_t held_start_us = 0;
+pointer_interpreter held_pointer_state;
+bool held_input_seen = false;
+// Keys of held input that came and are not yet read.
+constexpr int held_key_capacity = 64;
+std::array<std::uint8_t, held_key_capacity> held_keys;
+int held_key_count = 0;
+long calls_since_sleep = 0, longest_without_sleep = 0;
+// Feeds of held events so far, and as the last wait ended: a wait that ends on
+// input no newer than that, with the clock where it was, did not sleep.
+long held_events_fed = 0, held_events_at_wait_end = 0;
+bool spin_seen = false;
+
 void add_key(std::uint8_t byte, bool arrived, int with_mouse_step = -1) {
   if (key_count == key_capacity) return;
   key_steps[key_count++] = {byte, arrived, with_mouse_step};
@@ -106,6 +131,61 @@ void add_key(std::uint8_t byte, bool arrived, int with_mouse_step = -1) {
 
 bool typed(const key_step& k) {
   return k.arrived || (k.with_mouse_step >= 0 && mouse_step_taken >= k.with_mouse_step);
+}
+
+// Held input begins the first time a script is found to have run out.
+void begin_held_input() {
+  if (held_began || held_count == 0) return;
+  held_began = true;
+  held_start_us = clock_us;
+}
+
+// Feeds every held event whose time has come; true when any did.
+bool feed_held_input() {
+  bool fed = false;
+  while (held_began && held_head < held_count &&
+         held_start_us + held_steps[held_head].e.time_us <= clock_us) {
+    const held_step& h = held_steps[held_head++];
+    if (h.is_key) {
+      if (held_key_count < held_key_capacity) held_keys[held_key_count++] = h.byte;
+    } else {
+      pointer_event e = h.e;
+      e.time_us += held_start_us;
+      feed_pointer(held_pointer_state, e);
+    }
+    fed = true;
+  }
+  if (fed) {
+    held_input_seen = true;
+    ++held_events_fed;
+  }
+  return fed;
+}
+
+bool contact_or_button_held(const pointer_interpreter& p) {
+  return p.contacts[0].down || p.contacts[1].down || p.mouse_buttons != 0;
+}
+
+// Held input still to come or still held: running out of script does not close.
+// Keys that came and were never read hold nothing up (a tool reads no keys).
+bool held_input_going() {
+  return held_began &&
+         (held_head < held_count || contact_or_button_held(held_pointer_state));
+}
+
+// One device call made while held input goes on; a run of them with no sleep
+// between is a spin, which ends the run rather than hanging the test.
+void count_call() {
+  if (!held_began) return;
+  if (++calls_since_sleep > script::spin_call_limit) {
+    spin_seen = true;
+    close_requested = true;
+  }
+}
+
+void count_sleep() {
+  longest_without_sleep = std::max(longest_without_sleep, calls_since_sleep);
+  calls_since_sleep = 0;
 }
 
 }  // namespace
@@ -141,8 +221,17 @@ void real::device_present_closing(const std::uint8_t* pixels,
 void real::device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
   ++poll_count;
   if (poll_observer != nullptr) poll_observer();
+  count_call();
   std::int16_t b = 0;
-  if (mouse_head < mouse_count) {
+  if (mouse_head == mouse_count) begin_held_input();
+  if (mouse_head == mouse_count && held_began) {
+    feed_held_input();
+    const pointer_reading r = read_pointer(held_pointer_state, clock_us, true);
+    pointer_x = r.x;
+    pointer_y = r.y;
+    b = r.buttons;
+    if (!held_input_going()) close_requested = true;
+  } else if (mouse_head < mouse_count) {
     mouse_step& step = mouse_steps[mouse_head];
     pointer_x = std::clamp<std::int16_t>(step.x, 0, screen_width - 1);
     pointer_y = std::clamp<std::int16_t>(step.y, 0, screen_height - 1);
@@ -162,7 +251,27 @@ void real::device_place_pointer(std::int16_t x, std::int16_t y) {
   pointer_y = y;
 }
 
+// A held key read from the keys of held input that came.
+bool take_held_key(std::uint8_t* byte) {
+  feed_held_input();
+  if (held_key_count == 0) return false;
+  *byte = held_keys[0];
+  std::memmove(held_keys.data(), held_keys.data() + 1, held_key_count - 1);
+  --held_key_count;
+  return true;
+}
+
 bool real::device_take_key(std::uint8_t* byte) {
+  count_call();
+  if (key_head == key_count) begin_held_input();
+  if (key_head == key_count && held_began) {
+    if (take_held_key(byte)) {
+      key_with_text_entry = text_entry;
+      return true;
+    }
+    if (!held_input_going()) close_requested = true;
+    return false;
+  }
   if (key_head == key_count) {
     close_requested = true;
     return false;
@@ -177,6 +286,11 @@ bool real::device_take_key(std::uint8_t* byte) {
 }
 
 bool real::device_take_tap() {
+  count_call();
+  if (held_began) {
+    feed_held_input();
+    if (take_pointer_tap(held_pointer_state)) return true;
+  }
   if (tap_made) {
     tap_made = false;
     return true;
@@ -187,16 +301,52 @@ bool real::device_take_tap() {
 
 // A glance at the keys neither types the next one nor ends the script.
 bool real::device_poll_key(std::uint8_t* byte) {
+  count_call();
+  if (key_head == key_count && held_began) return take_held_key(byte);
   if (key_head == key_count || !typed(key_steps[key_head])) return false;
   *byte = key_steps[key_head++].byte;
   return true;
 }
 
-std::uint64_t real::device_now_us() { return clock_us; }
+std::uint64_t real::device_now_us() {
+  count_call();
+  return clock_us;
+}
+
+namespace {
+
+// A wait while held input goes on, as a real device waits: on the shared rule,
+// the clock running on to the next held event when nothing else ends it first.
+void wait_on_held_input(std::uint64_t until_us, bool input_wakes) {
+  const std::uint64_t began = clock_us;
+  for (;;) {
+    feed_held_input();
+    if (close_requested) return;
+    const wait_step step = next_wait_step(held_pointer_state, held_input_seen, clock_us,
+                                          until_us, input_wakes);
+    if (step.ends) {
+      if (clock_us > began || held_events_fed != held_events_at_wait_end) count_sleep();
+      held_events_at_wait_end = held_events_fed;
+      return;
+    }
+    std::uint64_t next = step.until;
+    if (held_head < held_count) {
+      next = std::min(next, held_start_us + held_steps[held_head].e.time_us);
+    }
+    clock_us = std::max(clock_us, next);
+  }
+}
+
+}  // namespace
 
 // No wait costs real time: the clock jumps to the deadline, and a wait for input
 // ends at once, with the next scripted key typed when a read is waiting for one.
 void real::device_wait(std::uint64_t until_us, bool input_wakes) {
+  count_call();
+  if (held_input_going()) {
+    wait_on_held_input(until_us, input_wakes);
+    return;
+  }
   if (input_wakes) {
     ++input_wait_count;
     if (key_awaited && key_head < key_count) key_steps[key_head].arrived = true;
@@ -211,7 +361,10 @@ void real::device_wait(std::uint64_t until_us, bool input_wakes) {
   clock_us = std::max(clock_us, until_us);
 }
 
-bool real::device_close_requested() { return close_requested; }
+bool real::device_close_requested() {
+  count_call();
+  return close_requested;
+}
 
 // The virtual clock never sleeps, so there is nothing to wake.
 void real::device_wake_from_signal() {}
@@ -225,6 +378,15 @@ void reset() {
   taps_scripted = 0;
   tap_awaited = tap_made = false;
   mouse_step_taken = -1;
+  held_head = held_count = 0;
+  held_began = false;
+  held_start_us = 0;
+  reset_pointer(held_pointer_state, 0, 0);
+  held_input_seen = false;
+  held_key_count = 0;
+  calls_since_sleep = longest_without_sleep = 0;
+  held_events_fed = held_events_at_wait_end = 0;
+  spin_seen = false;
   drop_head = drop_count = 0;
   files_kept_count = 0;
   copy_path[0] = '\0';
@@ -274,6 +436,26 @@ void ask_copy(const char* path) {
 }
 
 void tap() { ++taps_scripted; }
+
+void held_pointer(pointer_phase phase, pointer_kind kind, int id, std::int16_t x,
+                  std::int16_t y, int buttons, std::uint64_t at_us) {
+  if (held_count == held_capacity) return;
+  held_steps[held_count++] = {false, 0, {phase, kind, id, x, y, buttons, at_us}};
+}
+
+void held_key(std::uint8_t byte, std::uint64_t at_us) {
+  if (held_count == held_capacity) return;
+  pointer_event e{};
+  e.time_us = at_us;
+  held_steps[held_count++] = {true, byte, e};
+}
+
+long longest_calls_without_sleep() {
+  return std::max(longest_without_sleep, calls_since_sleep);
+}
+bool spun() { return spin_seen; }
+bool held_input_began() { return held_began; }
+bool held_input_done() { return held_began && held_head == held_count; }
 
 void type(const char* text) {
   for (; *text != '\0'; ++text) key(static_cast<std::uint8_t>(*text));

@@ -16,6 +16,7 @@
 #include "devices/pointer_interpreter.h"
 #include "devices/real_device.h"
 #include "devices/shown_page.h"
+#include "devices/wait_rule.h"
 #include "devices/web_keys.h"
 #include "kit/device.h"
 #include "kit/kit.h"
@@ -414,19 +415,13 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
   for (;;) {
     take_input();
     if (device_close_requested()) return;
-    // A finger held still becomes the left button with no event of its own.
-    const std::uint64_t finger_due = pointer_due_us(pointer);
-    if (finger_due != 0 && now_us() >= finger_due) input_seen = true;
-    if (input_wakes && input_seen) {
-      input_seen = false;
-      return;
-    }
     if (cursor_pending && cursor_due_in_us() == 0) render();
     const std::uint64_t now = now_us();
-    if (now >= until_us) return;
-    std::uint64_t us = until_us - now;
+    const wait_step step =
+        next_wait_step(pointer, input_seen, now, until_us, input_wakes);
+    if (step.ends) return;
+    std::uint64_t us = step.until - now;
     if (cursor_pending) us = std::min(us, cursor_due_in_us());
-    if (input_wakes && finger_due > now) us = std::min(us, finger_due - now);
     // A move during a timed wait matters only for the cursor, and only once it
     // may be drawn again; waking for each one would cost a resume per event.
     const double follow_ms =

@@ -18,6 +18,7 @@
 #include "devices/pointer_interpreter.h"
 #include "devices/real_device.h"
 #include "devices/shown_page.h"
+#include "devices/wait_rule.h"
 #include "devices/window_keys.h"
 #include "devices/window_layout.h"
 #include "kit/device.h"
@@ -661,24 +662,17 @@ void real::device_wait(std::uint64_t until_us, bool input_wakes) {
   for (;;) {
     pump();
     if (close_requested) return;
-    // A finger held still becomes the left button with no event of its own.
-    const std::uint64_t finger_due = pointer_due_us(touch);
-    if (finger_due != 0 && now_us() >= finger_due) input_seen = true;
     // Input ends the wait once: the next wait sleeps until more of it comes.
-    if (input_wakes && input_seen) {
-      input_seen = false;
-      return;
-    }
     const std::uint64_t now = device_now_us();
-    if (now >= until_us) return;
+    const wait_step step =
+        next_wait_step(touch, input_seen, now, until_us, input_wakes);
+    if (step.ends) return;
     // Whole milliseconds, rounded up, so the wait never ends early and spins; no
     // later than the cursor is due to follow the pointer.
-    std::uint64_t ms = (until_us - now + 999) / 1000;
+    std::uint64_t ms = (step.until - now + 999) / 1000;
     if (cursor_pending) ms = std::min(ms, (cursor_due_in_us() + 999) / 1000);
-    if (input_wakes && finger_due > now)
-      ms = std::min(ms, (finger_due - now + 999) / 1000);
     if (window == nullptr) {
-      std::this_thread::sleep_for(std::chrono::microseconds(until_us - now));
+      std::this_thread::sleep_for(std::chrono::microseconds(step.until - now));
       return;
     }
     if (!wait_for_events(static_cast<int>(ms))) return;

@@ -42,7 +42,9 @@ int saves = 0;
 void (*frame_watch)() = nullptr;
 
 void stop_with(const char* why) {
-  if (!ended && why != nullptr) std::fprintf(stderr, "duvo: %s: %s\n", why, name);
+  if (!ended && why != nullptr && !options.quiet) {
+    std::fprintf(stderr, "duvo: %s: %s\n", why, name);
+  }
   ended = true;
 }
 

@@ -18,10 +18,13 @@ struct replay_options {
   bool headless = false;
   // The replay ends just after this save (counted from 1); 0 runs to the end.
   int stop_after_save = 0;
+  // Where the replay stops early is not said (a pass that has been said already).
+  bool quiet = false;
 };
 
 // Reads the record at path through and makes ready to replay it; false (nothing
-// else done) when it is not a session file.
+// else done, replay_summary saying why) when it is not a session file or an empty
+// one.
 bool start_replay(const char* path, const replay_options& options);
 // Whether a replay was started and not yet finished (true after it ended, too).
 bool replaying();

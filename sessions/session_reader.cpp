@@ -3,6 +3,7 @@
 #include "sessions/session_reader.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -218,8 +219,14 @@ bool reader_open(const char* path, summary* found, bool look_for_hash,
   // Only a regular file, opened without waiting: a FIFO named on the command line,
   // or lying among the kept sessions, never holds a replay or the list.
   std::int16_t opened = 0;
+  errno = 0;
   file = open_regular_stream(path, &opened);
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    found->refused = opened == 2 ? not_regular : cannot_open;
+    found->open_error = errno != 0 ? errno : EIO;
+    return false;
+  }
+  found->refused = not_session;
   std::array<std::uint8_t, header_bytes> header;
   if (std::fread(header.data(), 1, header.size(), file) != header.size() ||
       std::memcmp(header.data(), magic.data(), magic.size()) != 0 ||
@@ -245,11 +252,15 @@ bool reader_open(const char* path, summary* found, bool look_for_hash,
       reader_close();
       return false;
     }
+    ++found->blocks;
   }
-  if (std::fseek(file, first_block_at, SEEK_SET) != 0) {
+  // A run that recorded nothing has nothing to replay.
+  if (found->blocks == 0) found->refused = empty_session;
+  if (found->blocks == 0 || std::fseek(file, first_block_at, SEEK_SET) != 0) {
     reader_close();
     return false;
   }
+  found->refused = accepted;
   return true;
 }
 

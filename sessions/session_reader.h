@@ -8,8 +8,20 @@
 
 namespace duvo::session {
 
+// Why reader_open refused a file.
+enum refusal : std::uint8_t {
+  accepted,
+  cannot_open,    // nothing could be opened there (open_error says why)
+  not_regular,    // a FIFO, a directory, a device: never waited on
+  not_session,    // not a session file, a newer version or a broken one
+  empty_session,  // a session's header with no block: the run recorded nothing
+};
+
 // What one pass over a session file finds.
 struct summary {
+  refusal refused = accepted;
+  int open_error = 0;  // errno, when refused is cannot_open
+  int blocks = 0;
   std::int64_t start = 0;       // Unix seconds
   std::uint64_t length_us = 0;  // from the first clock reading to the last
   bool ended = false;           // the run's end is recorded
@@ -22,10 +34,11 @@ struct summary {
   int save_found = 0;
 };
 
-// Opens path and reads it through: false, with the file closed and nothing else
-// done, when it is not a session file (a newer version, a block cut short, nonsense
-// of any kind). On success the next block read is the first. Saves that wrote bytes
-// of wanted_hash are looked for when look_for_hash.
+// Opens path and reads it through: false, with the file closed, nothing else done
+// and found->refused saying why, when it is not a session file (a newer version, a
+// block cut short, nonsense of any kind) or one without a block. On success the next
+// block read is the first. Saves that wrote bytes of wanted_hash are looked for when
+// look_for_hash.
 bool reader_open(const char* path, summary* found, bool look_for_hash = false,
                  std::uint64_t wanted_hash = 0);
 // Reads the next block's streams; false when there is none.

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "kit/device.h"
 #include "kit/kit.h"
 #include "shell/canvas_copy.h"
 #include "shell/kept_canvas.h"
@@ -63,8 +64,9 @@ void take_menu_input() {
   }
   // Where keeping at every step is on, the step just ended (a tool's, or an undo, a
   // redo or a drop taken here) is kept while the menu waits: never in a stroke, and
-  // within this poll, as the next may wait long for input.
-  keep_canvas_if_changed();
+  // within this poll, as the next may wait long for input. A replay keeps nothing: its
+  // canvas is the record's, and a time-lapse's GIF holds the writer meanwhile.
+  if (!device_replaying()) keep_canvas_if_changed();
 }
 
 void undo_in_menu() {

@@ -32,8 +32,16 @@ bool find_sessions_dir(char (&dir)[session::store_path_size]) {
   return written > 0 && static_cast<std::size_t>(written) < sizeof dir;
 }
 
-int not_a_session(const char* path) {
-  std::fprintf(stderr, "duvo: not a session file: %s\n", path);
+int refuse_session(const char* path) {
+  const session::summary& s = session::replay_summary();
+  if (s.refused == session::cannot_open) {
+    std::fprintf(stderr, "duvo: cannot read %s: %s\n", path,
+                 std::strerror(s.open_error));
+  } else if (s.refused == session::empty_session) {
+    std::fprintf(stderr, "duvo: empty session file, no run recorded in it: %s\n", path);
+  } else {
+    std::fprintf(stderr, "duvo: not a session file: %s\n", path);
+  }
   return exit_usage;
 }
 
@@ -73,7 +81,7 @@ int run_replay(const char* which, int speed) {
   }
   session::replay_options options;
   options.speed = speed;
-  if (!session::start_replay(path, options)) return not_a_session(path);
+  if (!session::start_replay(path, options)) return refuse_session(path);
   static char picture[session::name_limit + 1];
   const bool named = session::replay_picture(picture);
   const int status = run_program(named ? picture : nullptr);
@@ -96,7 +104,9 @@ int list_kept_sessions() {
     if (std::snprintf(path, sizeof path, "%s/%s", dir, names[i]) >=
             static_cast<int>(sizeof path) ||
         !session::reader_open(path, &s)) {
-      std::printf("%-4d %s: not a session file\n", i + 1, names[i]);
+      std::printf("%-4d %s: %s\n", i + 1, names[i],
+                  s.refused == session::empty_session ? "empty, no run recorded"
+                                                      : "not a session file");
       continue;
     }
     session::reader_close();

@@ -18,7 +18,8 @@ int run_recorded(const char* picture, bool record);
 int run_replay(const char* which, int speed);
 // Prints the kept sessions, newest first, numbered as run_replay takes them.
 int list_kept_sessions();
-// The message and status for a file that is not a session.
-int not_a_session(const char* path);
+// The message and status for the session at path that the replayer refused, saying
+// why (replay_summary's refusal): it cannot be read, is empty, or is no session.
+int refuse_session(const char* path);
 
 }  // namespace duvo

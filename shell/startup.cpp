@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "kit/device.h"
@@ -74,8 +75,12 @@ int run_program(const char* picture) {
   set_color(1);
 
   // A picture named at start goes onto the blank canvas before the cursor shows;
-  // what stands there when the menus start is the saved state.
-  if (picture != nullptr) open_named_picture(picture);
+  // what stands there when the menus start is the saved state. One that cannot be
+  // read is said at once, as LOAD says it in the field (a replay has said it).
+  if (picture != nullptr && !open_named_picture(picture) && !device_replaying()) {
+    std::fprintf(stderr, "duvo: cannot open %s: %.*s; starting blank\n", picture,
+                 static_cast<int>(std::strcspn(file_name, ".")), file_name);
+  }
 
   // 13: pages are not erased and the mouse is not released on this path.
   if (mouse_init() < 0) {

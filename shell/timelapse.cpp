@@ -4,6 +4,7 @@
 // hundredths of a second of the GIF, the last held two seconds.
 #include "shell/timelapse.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,6 +18,7 @@
 #include "kit/kit.h"
 #include "kit/kit_input.h"
 #include "sessions/replayer.h"
+#include "sessions/session_format.h"
 #include "sessions/session_reader.h"
 #include "shell/menu_strip.h"
 #include "shell/session_runs.h"
@@ -42,6 +44,8 @@ rect pending_rect;
 bool have_pending = false;
 bool writing = false;
 bool failed = false;
+// Why the GIF could not be written (an errno value), 0 when nothing said.
+int write_error = 0;
 int frames = 0;
 // The GIF's clock: the painting's time, squeezed by this much (in 1/1000).
 std::uint64_t squeeze_permille = 1000;
@@ -84,10 +88,12 @@ std::uint64_t gif_cs(std::uint64_t active_us) {
 void write_pending(std::uint64_t until_cs) {
   if (!have_pending || failed) return;
   const int delay = static_cast<int>(until_cs > pending_cs ? until_cs - pending_cs : 1);
+  errno = 0;
   if (!gif_animation_frame(pending.data(), pending_rect.left, pending_rect.top,
                            pending_rect.width, pending_rect.height, delay,
                            pending_palette.data())) {
     failed = true;
+    write_error = errno;
   }
   ++frames;
   previous = pending;
@@ -116,10 +122,11 @@ void watch() {
   have_pending = true;
 }
 
-bool replay_once(const char* path, int stop_after_save) {
+bool replay_once(const char* path, int stop_after_save, bool quiet) {
   session::replay_options options;
   options.headless = true;
   options.stop_after_save = stop_after_save;
+  options.quiet = quiet;
   if (!session::start_replay(path, options)) return false;
   session::set_frame_watch(watch);
   static char picture[session::name_limit + 1];
@@ -131,22 +138,70 @@ bool replay_once(const char* path, int stop_after_save) {
   return true;
 }
 
-// The newest kept session that saved exactly the bytes of the file at source, and
-// which of its saves that was; 0 when none did, -1 when the file cannot be read, -2
-// when it is not a regular file (a FIFO is never waited on).
-int find_saving_session(const char* source, char (&path)[session::store_path_size]) {
+// No save of the canvas writes a file near this size (the largest, a PCX of single
+// pixels of 192 and over, is 151 KiB): a larger file is no picture a session saved.
+constexpr std::uint64_t saved_picture_limit = std::uint64_t{1} << 20;
+
+// What the source file is, told by its first bytes and its size before anything
+// reads further, so a huge or endless file is refused at once.
+enum class source_kind { unreadable, not_regular, session, picture, neither };
+
+// A save writes one of these: a PCX's first byte, a PNG's or a GIF's signature.
+bool starts_a_picture(const std::uint8_t* head, std::size_t got) {
+  static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (got >= 1 && head[0] == 10) return true;
+  if (got >= sizeof png && std::memcmp(head, png, sizeof png) == 0) return true;
+  return got >= 6 &&
+         (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0);
+}
+
+// The kind of the file at source; for a picture, the hash of its bytes in *hash.
+source_kind look_at_source(const char* source, std::uint64_t* hash) {
   std::int16_t opened = 0;
+  errno = 0;
   std::FILE* file = open_regular_stream(source, &opened);
-  if (file == nullptr) return opened == 2 ? -2 : -1;
-  static std::array<std::uint8_t, file_read_buffer_bytes> buffer;
-  std::uint64_t hash = byte_hash_start;
-  std::size_t got = 0;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
-    hash = byte_hash(hash, buffer.data(), got);
+  if (file == nullptr) {
+    if (errno == 0) errno = EIO;
+    return opened == 2 ? source_kind::not_regular : source_kind::unreadable;
   }
-  const bool broken = std::ferror(file) != 0;
+  static std::array<std::uint8_t, file_read_buffer_bytes> buffer;
+  std::size_t got = std::fread(buffer.data(), 1, session::magic.size(), file);
+  source_kind kind = source_kind::neither;
+  struct stat st;
+  if (got == session::magic.size() &&
+      std::memcmp(buffer.data(), session::magic.data(), got) == 0) {
+    kind = source_kind::session;
+  } else if (starts_a_picture(buffer.data(), got) && fstat(fileno(file), &st) == 0 &&
+             static_cast<std::uint64_t>(st.st_size) <= saved_picture_limit) {
+    kind = source_kind::picture;
+    // Read no further than the limit, should the file grow meanwhile.
+    std::uint64_t h = byte_hash(byte_hash_start, buffer.data(), got);
+    std::uint64_t total = got;
+    while (total <= saved_picture_limit &&
+           (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+      h = byte_hash(h, buffer.data(), got);
+      total += got;
+    }
+    if (std::ferror(file) != 0) {
+      kind = source_kind::unreadable;
+      if (errno == 0) errno = EIO;
+    } else if (total > saved_picture_limit) {
+      kind = source_kind::neither;
+    }
+    *hash = h;
+  } else if (std::ferror(file) != 0) {
+    kind = source_kind::unreadable;
+    if (errno == 0) errno = EIO;
+  }
+  const int error = errno;
   std::fclose(file);
-  if (broken) return -1;
+  errno = error;
+  return kind;
+}
+
+// The newest kept session that saved exactly the bytes hashed, and which of its
+// saves that was; 0 when none did.
+int find_saving_session(std::uint64_t hash, char (&path)[session::store_path_size]) {
   static char dir[session::store_path_size];
   static char names[session_limit][256];
   const int found = find_sessions_dir(dir) ? session::list_sessions(dir, names) : 0;
@@ -167,8 +222,8 @@ int find_saving_session(const char* source, char (&path)[session::store_path_siz
 
 int run_timelapse(const char* source, const char* out, int seconds, int scale) {
   static char path[session::store_path_size];
-  static session::summary s;
   int stop_after_save = 0;
+  write_error = 0;
   static char dir[session::store_path_size];
   // A number is a session as --sessions numbers them, unless a file has that name.
   const bool numbered = source[0] >= '0' && source[0] <= '9' &&
@@ -179,17 +234,21 @@ int run_timelapse(const char* source, const char* out, int seconds, int scale) {
       std::fprintf(stderr, "duvo: no such session: %s\n", source);
       return exit_usage;
     }
-  } else if (session::reader_open(source, &s)) {
-    session::reader_close();
-    std::snprintf(path, sizeof path, "%s", source);
   } else {
-    stop_after_save = find_saving_session(source, path);
-    if (stop_after_save < 0) {
+    std::uint64_t hash = 0;
+    const source_kind kind = look_at_source(source, &hash);
+    if (kind == source_kind::unreadable || kind == source_kind::not_regular) {
       std::fprintf(stderr, "duvo: cannot read %s: %s\n", source,
-                   stop_after_save == -2 ? "not a regular file" : std::strerror(errno));
+                   kind == source_kind::not_regular ? "not a regular file"
+                                                    : std::strerror(errno));
       return exit_usage;
     }
-    if (stop_after_save == 0) {
+    if (kind == source_kind::session) {
+      std::snprintf(path, sizeof path, "%s", source);
+    } else if (kind == source_kind::picture) {
+      stop_after_save = find_saving_session(hash, path);
+    }
+    if (kind != source_kind::session && stop_after_save == 0) {
       std::fprintf(
           stderr,
           "duvo: %s is neither a session file nor a picture that a kept session "
@@ -202,7 +261,7 @@ int run_timelapse(const char* source, const char* out, int seconds, int scale) {
   writing = failed = have_pending = false;
   frames = 0;
   last_active_us = 0;
-  if (!replay_once(path, stop_after_save)) return not_a_session(path);
+  if (!replay_once(path, stop_after_save, false)) return refuse_session(path);
   session::finish_replay();
   const std::uint64_t painting_cs = last_active_us / 10000;
   const std::uint64_t room_cs = static_cast<std::uint64_t>(seconds) * 100 - hold_cs;
@@ -214,8 +273,11 @@ int run_timelapse(const char* source, const char* out, int seconds, int scale) {
   // The GIF's colours are the palette in force at the end of the painting; a frame
   // shown in another carries its own.
   canvas.fill(0);
+  errno = 0;
   const bool begun = gif_animation_begin(out, scale, latest_palette.data());
-  if (begun) replay_once(path, stop_after_save);
+  if (!begun) write_error = errno;
+  // Where the record stops early was said by the first pass.
+  if (begun) replay_once(path, stop_after_save, true);
   if (begun && !failed) {
     // The canvas as the replay left it, then held.
     const std::uint64_t end_cs = gif_cs(last_active_us);
@@ -234,12 +296,22 @@ int run_timelapse(const char* source, const char* out, int seconds, int scale) {
   }
   session::finish_replay();
   writing = false;
-  if (!begun || failed || !gif_animation_end()) {
+  if (begun && !failed) {
+    errno = 0;
+    if (!gif_animation_end()) {
+      failed = true;
+      write_error = errno;
+    }
+  }
+  if (!begun || failed) {
     gif_animation_abandon();
-    std::fprintf(stderr, "duvo: cannot write %s\n", out);
+    // Not every refusal has an errno: the writer replaces only a regular file.
+    std::fprintf(stderr, "duvo: cannot write %s: %s\n", out,
+                 write_error != 0 ? std::strerror(write_error) : "not a regular file");
     return exit_usage;
   }
-  std::fprintf(stderr, "duvo: time-lapse written to %s: %d frames\n", out, frames);
+  std::fprintf(stderr, "duvo: time-lapse written to %s: %d frame%s\n", out, frames,
+               frames == 1 ? "" : "s");
   return exit_quit;
 }
 

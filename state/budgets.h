@@ -55,6 +55,10 @@ constexpr std::size_t web_file_limit_bytes = std::size_t{8} << 20;
 constexpr std::size_t session_block_bytes = 192 * 1024;
 constexpr std::uint64_t session_bytes_limit = std::uint64_t{64} << 20;
 constexpr int session_limit = 20;
+// A hand resting (a finger, a pen or a button held still) adds at most this many
+// bytes a second to the record: it grows with input and time, never with how often
+// a wait is asked.
+constexpr std::uint64_t record_resting_bytes_a_second = 400;
 constexpr std::uint64_t sessions_dir_bytes_limit = std::uint64_t{256} << 20;
 
 // Picture files are read and written through buffers of this many bytes.

@@ -10,7 +10,9 @@
 #include "shell/session_runs.h"
 
 // clang-format off
-EM_JS(void, web_run_ended, (int status), { Module.duvoWeb.ended(status); });
+EM_JS(void, web_run_ended, (int status, const char* session), {
+  Module.duvoWeb.ended(status, UTF8ToString(session));
+});
 // clang-format on
 
 // The page's time-lapse: the run's session written out up to now, and its path ("" when
@@ -28,6 +30,6 @@ int main(int argc, char** argv) {
   // the time-lapse of this run, and goes with the tab.
   duvo::keep_sessions_in("/duvo-sessions");
   const int status = duvo::run_command_line(argc, argv);
-  web_run_ended(status);
+  web_run_ended(status, duvo::session::recording_path());
   return status;
 }

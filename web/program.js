@@ -19,6 +19,8 @@ const DATA_DIR = '@DUVO_WEB_DATA_DIR@';
 const PICTURES = ['duvo01.chk', 'duvo02.chk'];
 
 let frameView = null, shownAt = 0, paletteAt = 0;
+// The session of a run that has ended, whole in the program's files ('' when none).
+let endedSession = '';
 
 const web = {
   get closeRequested() {
@@ -34,7 +36,10 @@ const web = {
     return true;
   },
   close() {},
-  ended: endRun,
+  ended(status, session) {
+    endedSession = session || '';
+    endRun(status);
+  },
   show(x, y, w, h) {
     context.putImageData(frameView, 0, 0, x, y, w, h);
   },
@@ -55,11 +60,15 @@ const web = {
 };
 
 // What a time-lapse of the run so far needs, copied out of the program's files: its
-// session (written out up to now) and the two pictures; null when the run records
-// nothing or has ended.
+// session (written out up to now, or whole once the run has ended: the files outlive
+// the program) and the two pictures; null when the run records nothing, or stopped
+// without saying where its record is.
 export function sessionSoFar() {
-  if (hasEnded() || !window.Module || !Module._duvo_session_so_far) return null;
-  const path = Module.UTF8ToString(Module._duvo_session_so_far());
+  if (!window.Module) return null;
+  let path = endedSession;
+  if (!hasEnded() && Module._duvo_session_so_far) {
+    path = Module.UTF8ToString(Module._duvo_session_so_far());
+  }
   if (path === '') return null;
   const files = [{ path, bytes: Module.FS.readFile(path) }];
   for (const name of PICTURES) {

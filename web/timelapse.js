@@ -18,7 +18,7 @@ function makeTimelapse(button) {
     run = null;
   }
   if (run === null) {
-    say(hasEnded() ? 'No time-lapse: duvo has ended; a time-lapse is made of a run going on.'
+    say(hasEnded() ? 'No time-lapse: duvo stopped and left no record of its run.'
                    : 'No time-lapse: this run is not recorded.');
     return;
   }
@@ -35,7 +35,8 @@ function makeTimelapse(button) {
   worker.onmessage = ({ data }) => {
     if (data.gif) {
       offerDownload(data.gif, NAME, 'image/gif');
-      end(`Time-lapse downloaded as ${NAME}` + (data.frames ? ` (${data.frames} frames).` : '.'));
+      const frames = data.frames === 1 ? '1 frame' : `${data.frames} frames`;
+      end(`Time-lapse downloaded as ${NAME}` + (data.frames ? ` (${frames}).` : '.'));
     } else {
       end('No time-lapse: ' + data.error);
     }

@@ -14,16 +14,19 @@ self.onmessage = (event) => {
     if (done) return;
     done = true;
     let gif = null;
-    try {
-      // No window opened, so the tab's umask was never set: the file has mode 0.
-      self.Module.FS.chmod(OUT, 0o644);
-      gif = self.Module.FS.readFile(OUT);
-    } catch (e) {
-      errors.push('the GIF cannot be read back: ' + e);
+    // A program that failed has said why: there is no GIF to read back.
+    if (status === 0) {
+      try {
+        // No window opened, so the tab's umask was never set: the file has mode 0.
+        self.Module.FS.chmod(OUT, 0o644);
+        gif = self.Module.FS.readFile(OUT);
+      } catch (e) {
+        errors.push('the GIF cannot be read back: ' + e);
+      }
     }
     const said = errors.filter((line) => !line.includes('cut short'));
     if (status === 0 && gif !== null && gif.length > 0) {
-      const frames = /(\d+) frames/.exec(errors.join('\n'));
+      const frames = /(\d+) frames?\b/.exec(errors.join('\n'));
       self.postMessage({ gif, frames: frames ? Number(frames[1]) : 0 }, [gif.buffer]);
     } else {
       self.postMessage({ error: said.join(' ') + ' (status ' + status + ')' });

@@ -115,6 +115,17 @@ const sequence sequences[] = {
       poll(hold_ms, 1, 50, 60), poll(hold_ms + 5000, 1, 50, 60),
       up(finger, 7, 50, 60, hold_ms + 5001), poll(hold_ms + 5002, 0, 50, 60),
       tapped(true), tapped(false)}},
+    {"a person's tap of 180 ms, past the hold time, is one click and a tap",
+     {down(finger, 1, 40, 205, 0), poll(60, 0, 40, 205), up(finger, 1, 40, 205, 180),
+      poll(200, 1, 40, 205), poll(216, 0, 40, 205), tapped(true)}},
+    {"a tap that slips a pixel before it lifts is a click where it came down",
+     {down(finger, 1, 40, 205, 0), move(finger, 1, 41, 206, 70),
+      up(finger, 1, 41, 206, 120), poll(130, 1, 40, 205), poll(146, 0, 41, 206),
+      tapped(true)}},
+    {"a finger that rests 2 s and lifts paints there all along, then is a tap",
+     {down(finger, 1, 90, 90, 0), poll(hold_ms, 1, 90, 90), poll(1000, 1, 90, 90),
+      poll(2000, 1, 90, 90), up(finger, 1, 90, 90, 2000), poll(2016, 0, 90, 90),
+      tapped(true), tapped(false)}},
     {"a finger stroke paints from where it came down",
      {down(finger, 1, 10, 10, 0), move(finger, 1, 12, 11, 10), poll(16, 0, 12, 11),
       move(finger, 1, 20, 10, 20), poll(33, 1, 10, 10), poll(50, 1, 20, 10),
@@ -212,6 +223,21 @@ TEST(PointerInterpreterDue, IsWhenAWaitingFingerBecomesTheLeftButton) {
   EXPECT_EQ(pointer_due_us(p), 0u);
   feed_pointer(p, {pointer_phase::down, finger, 2, 9, 9, 0, 9000});
   EXPECT_EQ(pointer_due_us(p), 0u);
+}
+
+// A wait that nobody's poll follows makes the finger the left button itself: it is
+// new input once, and from then on due no more, so no wait wakes on it again.
+TEST(PointerInterpreterDue, ASettledFingerIsTheLeftButtonAndDueNoMore) {
+  pointer_interpreter p;
+  reset_pointer(p, 0, 0);
+  feed_pointer(p, {pointer_phase::down, finger, 1, 5, 5, 0, 0});
+  EXPECT_FALSE(settle_pointer(p, touch_hold_us - 1));
+  EXPECT_TRUE(settle_pointer(p, touch_hold_us));
+  EXPECT_EQ(pointer_due_us(p), 0u);
+  EXPECT_FALSE(settle_pointer(p, touch_hold_us + 1));
+  EXPECT_EQ(read_pointer(p, 5 * touch_hold_us, true).buttons, 1);
+  feed_pointer(p, {pointer_phase::up, finger, 1, 5, 5, 0, 6 * touch_hold_us});
+  EXPECT_TRUE(take_pointer_tap(p));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, PointerInterpreterTest,

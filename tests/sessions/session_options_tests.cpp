@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -181,6 +184,84 @@ TEST(SessionOptions, AFifoIsNoSessionAndIsNeverWaitedOn) {
     EXPECT_EQ(status, 0);
   }
   EXPECT_FALSE(std::filesystem::exists("out.gif"));
+}
+
+// The bytes this process has read through read() so far; -1 where the kernel does
+// not tell.
+long long bytes_read_so_far() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+// Each source a replay or a time-lapse refuses says why, with status 2, and writes
+// no GIF: a file that is not there, a session of its header alone (a run that
+// recorded nothing), and huge files that are no session and no picture a save wrote,
+// refused by their first bytes and size before anything reads far.
+TEST(SessionOptions, RefusedSourcesSayWhyAtOnce) {
+  picture_dir dir;
+  {
+    // The header of a session, as the recorder writes it, and nothing after.
+    std::array<std::uint8_t, session::header_bytes> header{};
+    std::memcpy(header.data(), session::magic.data(), session::magic.size());
+    header[8] = session::version;
+    std::ofstream("header.duvo", std::ios::binary)
+        .write(reinterpret_cast<const char*>(header.data()), header.size());
+    // 4 GiB of nothing, and the same after a PCX's first byte: sparse, no disk taken.
+    std::ofstream("huge.duvo");
+    std::ofstream("huge.pcx") << '\x0a';
+    std::filesystem::resize_file("huge.duvo", std::uintmax_t{4} << 30);
+    std::filesystem::resize_file("huge.pcx", std::uintmax_t{4} << 30);
+  }
+  const std::string empty =
+      "duvo: empty session file, no run recorded in it: header.duvo\n";
+  struct refusal_case {
+    std::vector<const char*> args;
+    std::string said;
+  };
+  const refusal_case cases[] = {
+      {{"--replay", "/nonexistent.duvo"},
+       "duvo: cannot read /nonexistent.duvo: No such file or directory\n"},
+      {{"--timelapse", "/nonexistent.duvo", "out.gif"},
+       "duvo: cannot read /nonexistent.duvo: No such file or directory\n"},
+      {{"--replay", "header.duvo"}, empty},
+      {{"--timelapse", "header.duvo", "out.gif"}, empty},
+      {{"--replay", "huge.duvo"}, "duvo: not a session file: huge.duvo\n"},
+      {{"--timelapse", "huge.duvo", "out.gif"},
+       "duvo: huge.duvo is neither a session file nor a picture that a kept session "
+       "saved\n"},
+      {{"--timelapse", "huge.pcx", "out.gif"},
+       "duvo: huge.pcx is neither a session file nor a picture that a kept session "
+       "saved\n"},
+  };
+  for (const refusal_case& c : cases) {
+    std::vector<const char*> argv = {"duvo"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.said);
+    script::reset();
+    const long long before = bytes_read_so_far();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_command_line(static_cast<int>(argv.size()), argv.data()), 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+    if (before >= 0) {
+      EXPECT_LT(bytes_read_so_far() - before, 1 << 20);
+    }
+    EXPECT_EQ(script::frames(), 0);
+    EXPECT_FALSE(std::filesystem::exists("out.gif"));
+  }
+  // Kept, the empty session is listed as such.
+  std::filesystem::copy_file("header.duvo",
+                             sessions_dir() + "/session-20990101-000000.duvo");
+  const char* list[] = {"duvo", "--sessions"};
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(run_command_line(2, list), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "No.  Started             Length    Pictures\n"
+            "1    session-20990101-000000.duvo: empty, no run recorded\n");
 }
 
 // The list: the newest first, each with its length from its own first clock reading

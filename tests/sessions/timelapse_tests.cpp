@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "formats/picture_formats.h"
+#include "shell/kept_canvas.h"
 #include "shell/timelapse.h"
 #include "tests/sessions/recorded_run.h"
 
@@ -210,6 +211,70 @@ TEST(Timelapse, EndsOnThePictureAskedForWithinItsLength) {
   ASSERT_EQ(timelapse(rested, "rested.gif", 60, 1), exit_quit);
   const animation with_rest = read_animation("rested.gif");
   EXPECT_NEAR(total_cs(with_rest), plain_cs, 300);
+}
+
+// What the time-lapse says: a record cut short once (not once a pass), a GIF that
+// cannot be written with the reason, and its frames counted in good English.
+TEST(Timelapse, SaysOnceWhatItWroteOrWhyNot) {
+  picture_dir dir;
+  const std::string whole = record_three_strokes();
+  const std::vector<char> bytes = file_bytes(whole);
+  const std::vector<std::size_t> ends = block_ends(bytes);
+  ASSERT_GE(ends.size(), 2u);
+  std::ofstream("cut.duvo", std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(ends[ends.size() - 2]));
+  // A run that only passes the title: its one frame is the blank canvas.
+  script::reset();
+  script::key(' ');
+  std::string still;
+  ::testing::internal::CaptureStderr();
+  record_run(nullptr, &still);
+  ::testing::internal::GetCapturedStderr();
+  const auto said_by = [](const std::string& source, const char* out, int* status) {
+    script::reset();
+    ::testing::internal::CaptureStderr();
+    *status = run_timelapse(source.c_str(), out, 20, 1);
+    return ::testing::internal::GetCapturedStderr();
+  };
+  int status = -1;
+  std::string said = said_by("cut.duvo", "cut.gif", &status);
+  EXPECT_EQ(status, exit_quit) << said;
+  const std::string cut =
+      "duvo: the record is cut short here; the replay stops: cut.duvo\n";
+  EXPECT_EQ(said, cut + "duvo: time-lapse written to cut.gif: " +
+                      std::to_string(read_animation("cut.gif").frames) + " frames\n");
+
+  said = said_by(whole, "/nonexistent/out.gif", &status);
+  EXPECT_EQ(status, exit_usage);
+  EXPECT_EQ(said,
+            "duvo: cannot write /nonexistent/out.gif: No such file or directory\n");
+
+  said = said_by(still, "still.gif", &status);
+  EXPECT_EQ(status, exit_quit);
+  ASSERT_EQ(read_animation("still.gif").frames, 1) << said;
+  EXPECT_EQ(said, "duvo: time-lapse written to still.gif: 1 frame\n");
+}
+
+// The page keeps its canvas at every step, and its time-lapse runs the same program:
+// the replay's steps (a stroke ended, an undo, a load) keep nothing, so they never
+// take the writer from the GIF half-written, and the run's own kept canvases stay.
+TEST(Timelapse, KeepingAtEveryStepLeavesTheReplayAlone) {
+  picture_dir dir;
+  const std::string session = record_three_strokes();
+  const auto kept = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.kept_dir())) {
+      if (e.path().extension() == ".pcx") names.push_back(e.path().filename());
+    }
+    return names;
+  };
+  const std::vector<std::string> before = kept();
+  keep_canvas_at_every_step(true);
+  const int status = timelapse(session, "out.gif", 20, 1);
+  keep_canvas_at_every_step(false);
+  EXPECT_EQ(status, exit_quit);
+  EXPECT_GT(read_animation("out.gif").frames, 1);
+  EXPECT_EQ(kept(), before);
 }
 
 }  // namespace

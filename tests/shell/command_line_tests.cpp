@@ -156,8 +156,9 @@ int start_with(std::initializer_list<const char*> args, std::string* err) {
 }
 
 // A picture named at start is on the canvas at the first menu, its name in the field;
-// one that cannot be read leaves the canvas blank and the load's message there. An
-// unchanged picture is saved work: nothing is kept at the way out.
+// one that cannot be read leaves the canvas blank and the load's message there, and
+// says so on stderr at once. An unchanged picture is saved work: nothing is kept at
+// the way out.
 TEST(CommandLine, PictureOpensOntoTheBlankCanvas) {
   picture_dir dir;
   write_small_picture("small.pcx");
@@ -165,24 +166,32 @@ TEST(CommandLine, PictureOpensOntoTheBlankCanvas) {
   fs::create_directory("pictures");
   write_small_picture("pictures/in-a-folder.pcx");
   ASSERT_EQ(mkfifo("fifo.pcx", 0600), 0);
+  std::ofstream("broken.gif") << "GIF89a, cut short";
   struct open_case {
     const char* picture;
     bool drawn;
     const char* field;
+    const char* said;  // on stderr
   };
   for (const open_case& c :
-       {open_case{"small.pcx", true, "small.pcx"},
+       {open_case{"small.pcx", true, "small.pcx", ""},
         // A base name longer than the field is not offered.
-        open_case{"pictures/in-a-folder.pcx", true, ""},
-        open_case{"missing.pcx", false, "not found..."},
-        open_case{"text.pcx", false, "not a PCX..."},
+        open_case{"pictures/in-a-folder.pcx", true, "", ""},
+        open_case{"missing.pcx", false, "not found...",
+                  "duvo: cannot open missing.pcx: not found; starting blank\n"},
+        open_case{"text.pcx", false, "not a PCX...",
+                  "duvo: cannot open text.pcx: not a PCX; starting blank\n"},
+        open_case{"broken.gif", false, "not a GIF...",
+                  "duvo: cannot open broken.gif: not a GIF; starting blank\n"},
         // Not a file at all: refused unopened, so the FIFO cannot hang the start.
-        open_case{"pictures", false, "not a PCX..."},
-        open_case{"fifo.pcx", false, "not a PCX..."}}) {
+        open_case{"pictures", false, "not a PCX...",
+                  "duvo: cannot open pictures: not a PCX; starting blank\n"},
+        open_case{"fifo.pcx", false, "not a PCX...",
+                  "duvo: cannot open fifo.pcx: not a PCX; starting blank\n"}}) {
     SCOPED_TRACE(c.picture);
     std::string err;
     EXPECT_EQ(start_with({c.picture}, &err), exit_quit);
-    EXPECT_EQ(err, "");
+    EXPECT_EQ(err, c.said);
     if (c.drawn) {
       EXPECT_TRUE(shows_small_picture(first_canvas));
     } else {

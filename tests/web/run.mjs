@@ -565,10 +565,6 @@ async function quitCase(s) {
   await s.press(42);
   await s.page.waitForSelector('#ended:not([hidden])', { timeout: SETTLE });
   check(await s.page.evaluate(() => window.duvo.ended()), 'the page does not know the run ended');
-  // The bar's Time-lapse says why it makes none now.
-  await s.page.evaluate(() => document.getElementById('timelapse').click());
-  const said = await s.page.locator('#status').textContent();
-  check(/^No time-lapse: duvo has ended/.test(said), `Time-lapse after the end: the bar says "${said}"`);
   await s.shot('ended');
   await s.page.click('#again');
   await s.waitScreen(Int16Array.from(s.sheet.title), 'the title after starting again');
