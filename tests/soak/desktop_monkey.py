@@ -99,9 +99,9 @@ QUIT = 42
 TITLE_PAUSE_S = 12 / 18.2 + 0.3
 MENU_READY_S = e2e.MENU_WAIT + 0.1
 NAME_CHARS = "abcdefghijklmnopqrstuvwxyz0123456789_-"
-KEYS = (list("abcxyz0179") + ["period", "minus", "space", "BackSpace", "Return", "Escape", "Tab", "Left",
-                                "Right", "Up", "Down", "Delete", "Home", "F1", "F5",
-                                "shift+a", "ctrl+a", "ctrl+c", "ctrl+q", "alt+x"])
+KEYS = list("abcxyz0179") + [
+    "period", "minus", "space", "BackSpace", "Return", "Escape", "Tab", "Left", "Right", "Up",
+    "Down", "Delete", "Home", "F1", "F5", "shift+a", "ctrl+a", "ctrl+c", "ctrl+q", "alt+x"]
 HELD_KEYS = ("a", "x", "space", "BackSpace", "Shift_L", "Control_L", "Right", "Return")
 # xdotool's names of the characters that names are made of, where not the character.
 KEYSYM = {".": "period", "-": "minus", "_": "underscore"}
@@ -336,7 +336,8 @@ class Watch(threading.Thread):
         allowed = (RECORD_BYTES_PER_S * (RECORD_WINDOW_S + RECORD_BLOCK_PERIOD_S)
                    + RECORD_LOAD_ALLOWANCE * loads)
         grown = total - b0
-        self.worst_record = max(self.worst_record, grown / (RECORD_WINDOW_S + RECORD_BLOCK_PERIOD_S))
+        self.worst_record = max(self.worst_record,
+                                grown / (RECORD_WINDOW_S + RECORD_BLOCK_PERIOD_S))
         if grown > allowed:
             self.fail(f"the record grew {grown} bytes in {now - t0:.0f} s, over the "
                       f"{allowed} allowed ({RECORD_BYTES_PER_S} a second, {loads} loads)")
@@ -954,8 +955,8 @@ class Monkey:
         elif what == "keys":
             self.type_keys([r.choice(KEYS) for _ in range(r.randint(1, 5))])
         elif what == "text":
-            self.type_keys([KEYSYM.get(c, c) for c in self.new_name()] + ([r.choice(["Return", "Escape", "space"])]
-                                                    if r.random() < 0.5 else []))
+            ending = [r.choice(["Return", "Escape", "space"])] if r.random() < 0.5 else []
+            self.type_keys([KEYSYM.get(c, c) for c in self.new_name()] + ending)
         elif what == "undo":
             self.type_keys([r.choice(["ctrl+z", "ctrl+z", "ctrl+y", "ctrl+shift+z"])
                             for _ in range(r.randint(1, 3))])
