@@ -35,6 +35,7 @@ import select
 import shutil
 import subprocess
 import sys
+import threading
 import tempfile
 import time
 from io import BytesIO
@@ -223,6 +224,9 @@ class App:
         self.server = server
         self.window = None
         self.pinger = None
+        # A watcher thread pings while the test ends the program: the connection is
+        # closed only between two pings, never under one (Xlib would exit the test).
+        self.pinger_lock = threading.Lock()
         self.log = open(os.path.join(cwd, "program-output.txt"), "w")
         self.proc = subprocess.Popen(argv, cwd=cwd, env=dict(server.env, **(env or {})),
                                      stdout=self.log, stderr=subprocess.STDOUT)
@@ -235,9 +239,10 @@ class App:
             self.proc.kill()
             self.proc.wait()
         self.log.close()
-        if self.pinger:
-            self.pinger.close()
-            self.pinger = None
+        with self.pinger_lock:
+            if self.pinger:
+                self.pinger.close()
+                self.pinger = None
 
     def _xdo(self, *args):
         return self.server.run("xdotool", *[str(a) for a in args])
@@ -334,9 +339,12 @@ class App:
         _send_delete_window(self.server.display, self.window)
 
     def ping(self, timeout):
-        if not self.pinger:
-            self.pinger = _Pinger(self.server.display)
-        return self.pinger.ping(self.window, timeout)
+        with self.pinger_lock:
+            if self.log.closed:
+                return None
+            if not self.pinger:
+                self.pinger = _Pinger(self.server.display)
+            return self.pinger.ping(self.window, timeout)
 
     def window_exists(self):
         try:
