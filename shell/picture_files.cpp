@@ -52,15 +52,18 @@ bool holds_pictures(const char* dir, const char* name,
 
 // Set only by tests.
 const char* search_dir_for_tests = nullptr;
+bool from_working_dir = true;
 
 }  // namespace
 
 void set_picture_search_dir(const char* dir) { search_dir_for_tests = dir; }
+void take_pictures_from_working_dir(bool on) { from_working_dir = on; }
 
 bool find_picture_file(const char* name, char (&path)[picture_path_size]) {
   // Both pictures come from one directory, the first that holds either of them, so
   // a title and a sheet from different installs are never mixed.
-  if (is_there(name) || is_there(title_file) || is_there(sheet_file)) {
+  if (from_working_dir &&
+      (is_there(name) || is_there(title_file) || is_there(sheet_file))) {
     std::snprintf(path, sizeof path, "%s", name);
     return is_file(path);
   }

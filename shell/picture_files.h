@@ -15,6 +15,10 @@ constexpr std::size_t picture_path_size = 4096;
 // program>/data, else <program>/../share/duvo, else the installed data directory. A
 // file found nowhere keeps its bare name. Returns whether path is a regular file.
 bool find_picture_file(const char* name, char (&path)[picture_path_size]);
+// Where the working directory is the store of the user's own files (the page's):
+// the picture files are never taken from it, so a picture dropped or saved there
+// under their names cannot stand in for the program's own.
+void take_pictures_from_working_dir(bool on);
 // For tests: the one directory looked in after the current one, instead of the
 // program's own and the installed ones, so that whatever is installed on the machine
 // cannot stand in for a missing file; nullptr goes back to the usual places.

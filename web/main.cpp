@@ -7,6 +7,7 @@
 #include "sessions/recorder.h"
 #include "shell/command_line.h"
 #include "shell/kept_canvas.h"
+#include "shell/picture_files.h"
 #include "shell/session_runs.h"
 
 // clang-format off
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
   // The run's session is kept in memory only, out of the browser's storage: it serves
   // the time-lapse of this run, and goes with the tab.
   duvo::keep_sessions_in("/duvo-sessions");
+  // The working directory is the store of the pictures the person saved or dropped:
+  // the program's own two come from its data directory alone.
+  duvo::take_pictures_from_working_dir(false);
   const int status = duvo::run_command_line(argc, argv);
   web_run_ended(status, duvo::session::recording_path());
   return status;

@@ -126,7 +126,6 @@ def case_record(args):
 
         # Replayed in the window, eight times faster: nothing is written.
         before = files_under(run.cwd) + files_under(run.server.state_home)
-        started = time.monotonic()
         replay = subprocess.run([args.duvo, "--replay", "1", "--speed", "8"], cwd=run.cwd,
                                 env=run.server.env, capture_output=True, text=True,
                                 timeout=120)
@@ -134,7 +133,6 @@ def case_record(args):
               f"replay ended {replay.returncode} with {replay.stderr!r}")
         check(files_under(run.cwd) + files_under(run.server.state_home) == before,
               "the replay wrote something")
-        took = time.monotonic() - started
 
         # Space pauses the replay and resumes it; Escape ends it.
         plain_took, status = replay_with_keys(run, ["--speed", "2"], [], 0, [])
@@ -143,9 +141,11 @@ def case_record(args):
         check(status == 0 and paused_took >= plain_took + 1.5,
               f"a replay paused for 3 s took {paused_took:.1f} s against {plain_took:.1f} s; "
               f"status {status}")
-        ended_after, status = replay_with_keys(run, [], [], 0.5, ["Escape"])
-        check(status == 0 and ended_after < took * 8 - 2,
-              f"Escape ended the replay after {ended_after:.1f} s, status {status}")
+        # Paused at once, the replay would wait for ever: only Escape can end it, however
+        # far a loaded machine's start-up let it run before the window showed.
+        ended_after, status = replay_with_keys(run, [], ["space"], 0.5, ["Escape"])
+        check(status == 0 and ended_after < 30,
+              f"Escape ended the paused replay after {ended_after:.1f} s, status {status}")
 
         # The whole session's time-lapse ends on the window's last canvas.
         done = timelapse(run, session, "whole.gif")

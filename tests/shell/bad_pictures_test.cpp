@@ -141,5 +141,23 @@ TEST(BadPictures, AMissingPictureIsLookedForWhereTheTestsPoint) {
   EXPECT_TRUE(strip_shown_over(sheet, main_menu, 28));
 }
 
+// Where the working directory is the person's store (the page), a menu sheet saved
+// or dropped there, without its title beside it, never stands in for the program's.
+TEST(BadPictures, AStoreThatHoldsASheetLeavesTheProgramsOwnInUse) {
+  picture_dir dir;
+  fs::create_directory("elsewhere");
+  fs::rename(sheet_file, std::string("elsewhere/") + sheet_file);
+  fs::rename(title_file, std::string("elsewhere/") + title_file);
+  const sheet_pixels sheet = load_sheet_from(std::string("elsewhere/") + sheet_file);
+  fs::copy_file(std::string("elsewhere/") + sheet_file, sheet_file);
+  take_pictures_from_working_dir(false);
+  script::reset();
+  script::key(' ');
+  const int status = run_program();
+  take_pictures_from_working_dir(true);
+  EXPECT_EQ(status, exit_quit);
+  EXPECT_TRUE(strip_shown_over(sheet, main_menu, 28));
+}
+
 }  // namespace
 }  // namespace duvo
