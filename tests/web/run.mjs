@@ -22,6 +22,7 @@ import { barCases } from './bar.mjs';
 import { keyboardFieldCases } from './keyboard_field.mjs';
 import { touchCases } from './touch.mjs';
 import { timelapseCases } from './timelapse.mjs';
+import { storageKeysPasteCases } from './storage_keys_paste.mjs';
 
 const W = 320, H = 240;
 const STRIP_TOP = 201, STRIP_BOTTOM = 211;
@@ -666,6 +667,7 @@ async function main() {
     ['Open picture… copies into storage and loads', () => openPictureCase(s, a.artefacts)],
     ...clipboardCases(t),
     ...keptCanvasCases(t),
+    ...storageKeysPasteCases({ ...t, saveName, encodePcx }),
     ['offline: a reload with the network off paints, saves and loads; a half-done build is not served, a new build is taken whole', () => offlineCase(t)],
     ...pngCases(s, a, { check, encodePcx, saveName }),
     ...timelapseCases({ ...t, encodePcx }),
