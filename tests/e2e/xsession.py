@@ -18,6 +18,9 @@ Small on purpose; the whole API:
       .page()                  the page as a 320 x 240 RGB image (one sample per
                                page pixel, from the middle of its scaled square)
       .request_close()         WM_DELETE_WINDOW, as a window manager's close button
+      .ping(timeout)           _NET_WM_PING, as a window manager asks whether a
+                               program answers: the seconds its answer took, or
+                               None when none came within timeout
       .window_exists()         whether the window is still mapped on the server
       .wait_exit(timeout)      the exit status
     wait_until(fn, timeout)    fn's first truthy result, or None after timeout
@@ -28,9 +31,11 @@ run side by side.
 
 import ctypes
 import os
+import select
 import shutil
 import subprocess
 import sys
+import threading
 import tempfile
 import time
 from io import BytesIO
@@ -107,8 +112,26 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_x11_lib = []
+
+
+def _x11():
+    """The X library, set up once: safe for the threads that each use a connection
+    of their own, and an error (a window gone as its program ends) is no reason
+    to end the test."""
+    if not _x11_lib:
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XInitThreads()
+        handler = _ERROR_HANDLER(lambda display, event: 0)
+        x11.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
+        x11.XSetErrorHandler(handler)
+        _x11_lib[:] = [x11, handler]
+    return _x11_lib[0]
+
+
 def _send_delete_window(display, window):
-    x11 = ctypes.CDLL("libX11.so.6")
+    x11 = _x11()
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XInternAtom.restype = ctypes.c_ulong
@@ -134,10 +157,76 @@ def _send_delete_window(display, window):
     x11.XCloseDisplay(dpy)
 
 
+class _Pinger:
+    """One connection to the server that sends _NET_WM_PING and waits for the answer,
+    which the program sends back to the root window."""
+
+    def __init__(self, display):
+        x11 = self.x11 = _x11()
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                   ctypes.c_long, ctypes.POINTER(_XEvent)]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XPending.argtypes = [ctypes.c_void_p]
+        x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
+        x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise RuntimeError("cannot open " + display)
+        self.root = x11.XDefaultRootWindow(self.dpy)
+        self.protocols = x11.XInternAtom(self.dpy, b"WM_PROTOCOLS", 0)
+        self.ping_atom = x11.XInternAtom(self.dpy, b"_NET_WM_PING", 0)
+        # The answer goes to the root window with SubstructureNotify among its masks.
+        x11.XSelectInput(self.dpy, self.root, 1 << 19)
+        self.token = 0
+
+    def ping(self, window, timeout):
+        self.token += 1
+        event = _XEvent()
+        message = event.xclient
+        message.type = 33  # ClientMessage
+        message.window = window
+        message.message_type = self.protocols
+        message.format = 32
+        message.data[0] = self.ping_atom
+        message.data[1] = self.token  # the timestamp, which the answer carries back
+        message.data[2] = window
+        start = time.monotonic()
+        self.x11.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(event))
+        self.x11.XFlush(self.dpy)
+        fd = self.x11.XConnectionNumber(self.dpy)
+        while True:
+            while self.x11.XPending(self.dpy):
+                got = _XEvent()
+                self.x11.XNextEvent(self.dpy, ctypes.byref(got))
+                c = got.xclient
+                if (c.type == 33 and c.window == self.root and c.data[0] == self.ping_atom
+                        and c.data[1] == self.token):
+                    return time.monotonic() - start
+            left = start + timeout - time.monotonic()
+            if left <= 0:
+                return None
+            select.select([fd], [], [], left)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.dpy)
+
+
 class App:
     def __init__(self, server, argv, cwd, env=None):
         self.server = server
         self.window = None
+        self.pinger = None
+        # A watcher thread pings while the test ends the program: the connection is
+        # closed only between two pings, never under one (Xlib would exit the test).
+        self.pinger_lock = threading.Lock()
         self.log = open(os.path.join(cwd, "program-output.txt"), "w")
         self.proc = subprocess.Popen(argv, cwd=cwd, env=dict(server.env, **(env or {})),
                                      stdout=self.log, stderr=subprocess.STDOUT)
@@ -150,6 +239,10 @@ class App:
             self.proc.kill()
             self.proc.wait()
         self.log.close()
+        with self.pinger_lock:
+            if self.pinger:
+                self.pinger.close()
+                self.pinger = None
 
     def _xdo(self, *args):
         return self.server.run("xdotool", *[str(a) for a in args])
@@ -244,6 +337,14 @@ class App:
 
     def request_close(self):
         _send_delete_window(self.server.display, self.window)
+
+    def ping(self, timeout):
+        with self.pinger_lock:
+            if self.log.closed:
+                return None
+            if not self.pinger:
+                self.pinger = _Pinger(self.server.display)
+            return self.pinger.ping(self.window, timeout)
 
     def window_exists(self):
         try:

@@ -8,11 +8,17 @@
 // The script has one step a line: "freehand" or "disc R" starts that brush on the
 // mouse states that follow, each "mouse X Y BUTTONS POLLS". "field TEXT" draws, after
 // the brushes, the prompt's file-name field holding TEXT, as the prompt draws it.
+//
+//     web_expected_canvas --polls SESSION
+//
+// prints the pointer answers a session recorded, "X Y BUTTONS" a line, once for each
+// change: what the page's polls saw of a finger, to paint the same on the desktop.
 #include <cstdio>
 #include <cstring>
 
 #include "devices/scripted.h"
 #include "kit/kit.h"
+#include "sessions/session_reader.h"
 #include "state/globals.h"
 #include "tools/tools.h"
 
@@ -35,11 +41,49 @@ step steps[step_capacity];
 char field_text[13];
 bool field = false;
 
+// The pointer stream of each block, decoded as the replay decodes it.
+int print_polls(const char* path) {
+  using namespace duvo::session;
+  summary found;
+  if (!reader_open(path, &found)) {
+    std::fprintf(stderr, "web_expected_canvas: not a session file: %s\n", path);
+    return 2;
+  }
+  pointer last{};
+  bool shown = false;
+  while (reader_next_block()) {
+    cursor& c = reader_stream(pointer_stream);
+    while (c.ok && !c.done()) {
+      const std::uint8_t tag = c.byte();
+      if (tag < pointer_step) continue;  // a run of the same answer
+      if (tag < pointer_jump) {
+        last.x = static_cast<std::int16_t>(last.x + ((tag >> 3) & 7) - 4);
+        last.y = static_cast<std::int16_t>(last.y + (tag & 7) - 4);
+      } else if (tag == pointer_long_repeat) {
+        c.varint();
+        continue;
+      } else {
+        last.buttons = tag & 7;
+        last.x = static_cast<std::int16_t>(last.x + unzigzag(c.varint()));
+        last.y = static_cast<std::int16_t>(last.y + unzigzag(c.varint()));
+      }
+      shown = true;
+      std::printf("%d %d %d\n", last.x, last.y, last.buttons);
+    }
+  }
+  reader_close();
+  return shown ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--polls") == 0) return print_polls(argv[2]);
   if (argc != 2) {
-    std::fputs("usage: web_expected_canvas OUT < script\n", stderr);
+    std::fputs(
+        "usage: web_expected_canvas OUT < script\n"
+        "       web_expected_canvas --polls SESSION\n",
+        stderr);
     return 2;
   }
   int run_count = 0, step_count = 0;

@@ -7,7 +7,8 @@
 #     bash tests/web/run.sh [DESKTOP_BUILD_DIR]      (build by default)
 #
 # Ends on one line in the form of CTest's summary; screenshots go to
-# build-web/test-artefacts/.
+# build-web/test-artefacts/, and so do the monkey's logs and, when it fails, the
+# session it kept (monkey-SEED.duvo, which `duvo --replay` plays).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 desktop="${1:-build}"
@@ -21,4 +22,4 @@ bash scripts/web.sh --build-only >/dev/null
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 rm -rf build-web/test-artefacts
 exec node tests/web/run.mjs --site build-web/site --expected "$helper" \
-  --probe "$desktop/tests/formats/png/png_probe" --artefacts build-web/test-artefacts
+  --probe "$desktop/tests/formats/png/png_probe" --artefacts build-web/test-artefacts --duvo "$desktop/duvo"
