@@ -92,6 +92,12 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
       if (map == nullptr) return false;
     }
   }
+  // giflib keeps a copy of the last frame's own table and forgets it, unfreed, at a
+  // frame without one.
+  if (map == nullptr && gif->Image.ColorMap != nullptr) {
+    GifFreeMapObject(gif->Image.ColorMap);
+    gif->Image.ColorMap = nullptr;
+  }
   const int ok = EGifPutImageDesc(gif, left * zoom, top * zoom, width * zoom,
                                   height * zoom, false, map);
   GifFreeMapObject(map);

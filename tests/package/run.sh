@@ -4,7 +4,9 @@
 # its contents against the install tree and its dependencies against the libraries
 # the program links, the program unpacked from it (its version, and its window
 # under $DISPLAY), one version everywhere, the changelog against NEWS.md, and the
-# web archive.
+# web archive. The release files are made under a umask that lets the group
+# write, as on a shared machine, and nothing they hold may be written by any but
+# its owner.
 #
 #     bash tests/package/run.sh        (scripts/test.sh runs it under its Xvfb)
 #
@@ -37,7 +39,7 @@ web_archive="out/duvo-web-$project_version.tar.gz"
 web_option=()
 command -v emcc >/dev/null || web_option=(--no-web)
 rm -f "$deb" "$web_archive"
-if ! bash scripts/package.sh "${web_option[@]}"; then
+if ! (umask 002 && bash scripts/package.sh "${web_option[@]}"); then
   failed=1
   summary
   exit 1
@@ -199,6 +201,11 @@ changelog_is_news() {
 }
 check "the changelog holds NEWS.md's versions, days and items" changelog_is_news
 
+# Entries of a tar listing (tar -tv) that the group or others may write; a symbolic
+# link's own mode is no one's to use. (The package's own modes are lintian's to see.)
+writable_entries() {
+  awk 'substr($1, 1, 1) != "l" && (substr($1, 6, 1) == "w" || substr($1, 9, 1) == "w")'
+}
 web_archive_whole() {
   local top="duvo-web-$project_version" part
   tar -tzf "$web_archive" | sort >"$tmp/web.list" || return 1
@@ -208,9 +215,13 @@ web_archive_whole() {
   done
   tar -xzOf "$web_archive" "$top/index.html" | grep -q ">duvo $project_version<" ||
     { echo "the page does not show version $project_version"; return 1; }
+  local bad
+  bad="$(tar -tvzf "$web_archive" | writable_entries)"
+  [ -z "$bad" ] || { echo "writable by the group or others:"; echo "$bad"; return 1; }
 }
 if [ ${#web_option[@]} -eq 0 ]; then
-  check "the web archive holds the site, showing the version" web_archive_whole
+  check "the web archive holds the site, showing the version, written by its owner alone" \
+    web_archive_whole
 else
   echo "skipped the web archive: emcc is missing"
 fi

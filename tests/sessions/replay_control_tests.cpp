@@ -9,7 +9,21 @@
 #include <vector>
 
 #include "shell/command_line.h"
+#include "shell/timelapse.h"
 #include "tests/sessions/recorded_run.h"
+
+// Every time the program moves the user's pointer on the device below the session
+// device: the tests are linked with --wrap for duvo::real::device_place_pointer.
+namespace {
+int pointer_placings = 0;
+}  // namespace
+extern "C" void __real__ZN4duvo4real20device_place_pointerEss(std::int16_t x,
+                                                              std::int16_t y);
+extern "C" void __wrap__ZN4duvo4real20device_place_pointerEss(std::int16_t x,
+                                                              std::int16_t y) {
+  ++pointer_placings;
+  __real__ZN4duvo4real20device_place_pointerEss(x, y);
+}
 
 namespace duvo {
 namespace {
@@ -72,6 +86,26 @@ TEST(Replay, EscapeEndsItAndNothingIsKept) {
     EXPECT_LT(again.frames.size(), run.frames.size() / 2);
     EXPECT_EQ(files_under(dir.kept_dir().parent_path()), before);
   }
+}
+
+// The run places the pointer as its mouse starts; a replay, in a window or making a
+// time-lapse, never moves the user's.
+TEST(Replay, NeverMovesTheUsersPointer) {
+  picture_dir dir;
+  pointer_placings = 0;
+  run_seen run;
+  const std::string path = record_long_run(&run);
+  ASSERT_GT(pointer_placings, 0) << "the run placed no pointer: the count sees nothing";
+  pointer_placings = 0;
+  script::reset();
+  EXPECT_EQ(replay_run(path).status, exit_quit);
+#if __has_include(<gif_lib.h>)
+  script::reset();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_timelapse(path.c_str(), "out.gif", 3, 1), exit_quit);
+  ::testing::internal::GetCapturedStderr();
+#endif
+  EXPECT_EQ(pointer_placings, 0);
 }
 
 TEST(Replay, FasterPaintsTheSame) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "formats/picture_formats.h"
+#include "kit/palette_bits.h"
 #include "shell/kept_canvas.h"
 #include "shell/timelapse.h"
 #include "tests/sessions/recorded_run.h"
@@ -31,7 +32,32 @@ struct animation {
   std::vector<std::uint8_t> last;  // every frame drawn in turn, as indices
   bool first_whole = false;        // the first frame is the whole screen, in one colour
   std::vector<std::uint8_t> colours;  // the screen's colour table, as bytes
+  // Each frame's colours as a viewer shows it (its own table, else the screen's), and
+  // the screen once it is drawn.
+  std::vector<std::vector<std::uint8_t>> frame_colours, after_frame;
+  int loops = -1;  // the loop block's count (0: for ever); -1 when there is none
 };
+
+std::vector<std::uint8_t> table_bytes(const ColorMapObject* map) {
+  if (map == nullptr) return {};
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(map->Colors);
+  return {bytes, bytes + 3 * map->ColorCount};
+}
+
+// The count of the loop block ("NETSCAPE2.0", then 1 and the count) among blocks.
+int loop_count(const ExtensionBlock* blocks, int count) {
+  for (int i = 0; i + 1 < count; ++i) {
+    const ExtensionBlock& b = blocks[i];
+    const ExtensionBlock& next = blocks[i + 1];
+    if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
+        std::memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0 &&
+        next.Function == CONTINUE_EXT_FUNC_CODE && next.ByteCount == 3 &&
+        next.Bytes[0] == 1) {
+      return next.Bytes[1] | next.Bytes[2] << 8;
+    }
+  }
+  return -1;
+}
 
 animation read_animation(const char* path) {
   animation a;
@@ -43,9 +69,11 @@ animation read_animation(const char* path) {
     a.height = gif->SHeight;
     a.frames = gif->ImageCount;
     a.last.assign(static_cast<std::size_t>(a.width) * a.height, 0);
-    if (gif->SColorMap != nullptr) {
-      const auto* bytes = reinterpret_cast<const std::uint8_t*>(gif->SColorMap->Colors);
-      a.colours.assign(bytes, bytes + 3 * gif->SColorMap->ColorCount);
+    a.colours = table_bytes(gif->SColorMap);
+    a.loops = loop_count(gif->ExtensionBlocks, gif->ExtensionBlockCount);
+    if (a.loops < 0 && a.frames > 0) {
+      a.loops = loop_count(gif->SavedImages[0].ExtensionBlocks,
+                           gif->SavedImages[0].ExtensionBlockCount);
     }
     if (a.frames > 0) {
       const SavedImage& first = gif->SavedImages[0];
@@ -65,6 +93,9 @@ animation read_animation(const char* path) {
         std::memcpy(a.last.data() + (d.Top + y) * a.width + d.Left,
                     image.RasterBits + y * d.Width, static_cast<std::size_t>(d.Width));
       }
+      a.frame_colours.push_back(d.ColorMap != nullptr ? table_bytes(d.ColorMap)
+                                                      : a.colours);
+      a.after_frame.push_back(a.last);
     }
   }
   DGifCloseFile(gif, &error);
@@ -211,6 +242,106 @@ TEST(Timelapse, EndsOnThePictureAskedForWithinItsLength) {
   ASSERT_EQ(timelapse(rested, "rested.gif", 60, 1), exit_quit);
   const animation with_rest = read_animation("rested.gif");
   EXPECT_NEAR(total_cs(with_rest), plain_cs, 300);
+}
+
+// A run that loads a picture of other colours (it loads in the sheet's): every frame
+// of its time-lapse, not only the last, is in the colours the run showed, and the GIF
+// plays in a loop for ever.
+TEST(Timelapse, EveryFrameInTheRunsColoursLoopingForEver) {
+  picture_dir dir;
+  // The picture, in the kit's first palette.
+  script::reset();
+  set_video_mode(graphics_mode);
+  for (int y = 0; y < 50; ++y) {
+    for (int x = 0; x < 70; ++x) {
+      set_color(static_cast<std::int16_t>(3 + (x / 5 + y / 7) % 9));
+      plot_point(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+    }
+  }
+  ASSERT_EQ(make_pcx(0, 69, 0, 49, "other.pcx"), 0);
+  set_video_mode(text_mode);
+  std::vector<std::uint8_t> sheet_colours(768);
+  const auto sheet_palette = fixture_palette();
+  for (int i = 0; i < 768; ++i)
+    sheet_colours[i] = component_to_8_bits(sheet_palette[i]);
+  const std::vector<char> picture = file_bytes("other.pcx");
+  ASSERT_NE(std::vector<std::uint8_t>(picture.end() - 768, picture.end()),
+            sheet_colours);
+
+  const sheet_pixels sheet = load_sheet();
+  script::reset();
+  script::key(' ');
+  go_to(sheet, tool_menu_6);
+  click(sheet, tool_menu_6, 47);
+  long_stroke(90);
+  go_to(sheet, file_menu);
+  click(sheet, file_menu, 39);
+  script::type("other.pcx");
+  script::key(13);
+  script::mouse(300, 150, 0, 3);
+  right_click();
+  go_to(sheet, tool_menu_6);
+  click(sheet, tool_menu_6, 47);
+  long_stroke(150);
+  std::string session;
+  ::testing::internal::CaptureStderr();
+  record_run(nullptr, &session);
+  ::testing::internal::GetCapturedStderr();
+
+  ASSERT_EQ(timelapse(session, "out.gif", 20, 1), exit_quit);
+  const animation gif = read_animation("out.gif");
+  EXPECT_EQ(gif.loops, 0) << "it plays once or a few times, not for ever";
+  ASSERT_GT(gif.frames, 3);
+  for (int i = 0; i < gif.frames; ++i) {
+    EXPECT_EQ(gif.frame_colours[i], sheet_colours) << "frame " << i;
+  }
+  // The picture came in on the way, index for index.
+  for (int y = 0; y < 50; ++y) {
+    for (int x = 0; x < 70; ++x) {
+      ASSERT_EQ(gif.last[y * screen_width + x], 3 + (x / 5 + y / 7) % 9)
+          << x << "," << y;
+    }
+  }
+}
+
+// A picture whose bytes were saved twice (saved, painted on and undone, saved again)
+// is the run up to the last of those saves: the stroke undone between them is in its
+// time-lapse.
+TEST(Timelapse, APictureSavedTwiceEndsAtTheLastSave) {
+  picture_dir dir;
+  const sheet_pixels sheet = load_sheet();
+  script::reset();
+  script::key(' ');
+  go_to(sheet, tool_menu_6);
+  click(sheet, tool_menu_6, 47);
+  long_stroke(30);
+  save_as(sheet, "a.pcx");
+  go_to(sheet, tool_menu_6);
+  click(sheet, tool_menu_6, 47);
+  long_stroke(150);
+  script::key_during(26);  // Ctrl+Z in the main menu
+  script::mouse(300, 150, 0, 5);
+  save_as(sheet, "b.pcx");
+  go_to(sheet, tool_menu_6);
+  click(sheet, tool_menu_6, 47);
+  long_stroke(90);
+  std::string session;
+  ::testing::internal::CaptureStderr();
+  record_run(nullptr, &session);
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(file_bytes("a.pcx"), file_bytes("b.pcx")) << "the stroke was not undone";
+
+  ASSERT_EQ(timelapse("a.pcx", "out.gif", 20, 1), exit_quit);
+  const animation gif = read_animation("out.gif");
+  EXPECT_EQ(gif.last, pixels_of("a.pcx"));
+  // Below the first stroke, where only the undone one painted.
+  bool undone_stroke_shown = false;
+  for (const auto& screen : gif.after_frame) {
+    for (int i = 140 * screen_width; i < 200 * screen_width; ++i) {
+      undone_stroke_shown = undone_stroke_shown || screen[i] != gif.last[i];
+    }
+  }
+  EXPECT_TRUE(undone_stroke_shown) << "the time-lapse ends at the first save";
 }
 
 // What the time-lapse says: a record cut short once (not once a pass), a GIF that

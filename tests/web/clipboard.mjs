@@ -48,7 +48,7 @@ async function putOnClipboard(page, png) {
 // canvas it then shows, with the rows under the open strip as they were (the
 // pictures brought in here are smaller than the strip's top).
 const STRIP_TOP = 201, STRIP_BOTTOM = 211;
-async function opened(t, s, what) {
+export async function opened(t, s, what) {
   await s.page.waitForFunction(() => /^Opening /.test(document.getElementById('status').textContent),
     null, { timeout: 8000 });
   await t.sleep(800);
@@ -62,7 +62,7 @@ async function opened(t, s, what) {
   return canvas;
 }
 
-async function undoBackTo(t, s, canvas, now) {
+export async function undoBackTo(t, s, canvas, now) {
   if (now.every((v, i) => v === canvas[i])) return;
   await s.page.focus('#screen');
   await s.page.keyboard.press('Control+z');

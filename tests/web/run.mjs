@@ -25,6 +25,7 @@ import { touchCases } from './touch.mjs';
 import { heldFingerCases } from './held_finger.mjs';
 import { MONKEY_SEED, freshSeed, runMonkey } from './monkey.mjs';
 import { timelapseCases } from './timelapse.mjs';
+import { storageKeysPasteCases } from './storage_keys_paste.mjs';
 
 import { CANVAS_COLOR, FILE_MENU, Failure, H, MAIN, NEXT, PREVIOUS, RIGHT, RING_NEXT, RING_PREVIOUS, SETTLE,
          STRIP_TOP, Session, Sheet, W,
@@ -435,6 +436,7 @@ async function main() {
     ['Open picture… copies into storage and loads', () => openPictureCase(s, a.artefacts)],
     ...clipboardCases(t),
     ...keptCanvasCases(t),
+    ...storageKeysPasteCases({ ...t, saveName, encodePcx }),
     ['offline: a reload with the network off paints, saves and loads; a half-done build is not served, a new build is taken whole', () => offlineCase(t)],
     ...pngCases(s, a, { check, encodePcx, saveName }),
     ...timelapseCases({ ...t, encodePcx }),
