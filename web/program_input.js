@@ -123,6 +123,12 @@ export function armRightButton(on) {
   noteInput();
 }
 
+// Milliseconds until the program's sleep ends as things stand (-1: none), so a test
+// can see a move bring the end forward without timing a browser's timers.
+export function wakeDueIn() {
+  return wakeProgram === null ? -1 : Math.max(0, wakeAt - performance.now());
+}
+
 export function sleep(ms, resume, inputWakes, followMs) {
   const now = performance.now();
   wakeProgram = resume;

@@ -375,16 +375,19 @@ async function wakeRuleCase(s, url) {
             `${followMs} ms) ${woke ? 'ended' : 'did not end'} it`);
       check(seen, `a ${type} was not noted as input`);
     }
-    // A move before the cursor may follow: the sleep of ten minutes ends at that moment.
-    const ended = await page.evaluate(() => new Promise((resolve) => {
+    // A move before the cursor may follow: the sleep of ten minutes is to end at that
+    // moment. Read from the sleep's deadline, not from a timer a loaded machine delays.
+    const [dueBefore, dueAfter] = await page.evaluate(() => {
       const web = window.Module.duvoWeb;
-      web.sleep(600000, () => resolve(true), false, 50);
+      web.sleep(600000, () => {}, false, 50);
+      const before = web.wakeDueIn();
       document.getElementById('screen').dispatchEvent(
         new PointerEvent('pointermove', { clientX: 9, clientY: 9, bubbles: true }));
-      // A bound far past the 50 ms, for a loaded machine's throttled timers.
-      setTimeout(() => resolve(false), 10000);
-    }));
-    check(ended, 'a move before the cursor may follow did not bring the end of the sleep forward');
+      return [before, web.wakeDueIn()];
+    });
+    check(dueBefore > 500000 && dueAfter >= 0 && dueAfter <= 50,
+          `a move before the cursor may follow left the sleep's end ${dueAfter} ms away ` +
+          `(${dueBefore} ms before it)`);
   } finally {
     await page.close();
   }
