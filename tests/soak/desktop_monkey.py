@@ -283,11 +283,19 @@ class Watch(threading.Thread):
         while not self.stop.wait(PING_PERIOD_S):
             with self.lock:
                 app = self.app
-            if app is not None and app.window and app.proc.poll() is None:
-                self.check_app(app)
-            if time.monotonic() >= next_record:
-                next_record = time.monotonic() + 2.0
-                self.check_record()
+            try:
+                if app is not None and app.window and app.proc.poll() is None:
+                    self.check_app(app)
+                if time.monotonic() >= next_record:
+                    next_record = time.monotonic() + 2.0
+                    self.check_record()
+            except Exception:  # noqa: BLE001
+                # A program ended under a look at it is no fault; anything else is
+                # the watch's own, and a run without its watch proves nothing.
+                with self.lock:
+                    followed = self.app is app and app is not None and app.proc.poll() is None
+                if followed:
+                    self.fail("the watch failed: " + traceback.format_exc())
 
     def check_app(self, app):
         took = app.ping(PING_BOUND_S)
@@ -393,6 +401,7 @@ class Monkey:
     def check_watch(self):
         if self.watch.fault:
             raise Failure(self.watch.fault)
+        self.check(self.watch.is_alive(), "the watch has stopped")
 
     # --- the program ------------------------------------------------------------------
     def start(self, recover=False):
@@ -1040,8 +1049,8 @@ class Monkey:
         self.check(not leftover, f"the working directory holds {leftover} at the end")
 
     def keep_failure(self, message):
-        self.watch.stop.set()
         """The seed, the sessions, a screenshot, the output and the log."""
+        self.watch.stop.set()
         folder = self.art_dir()
         shot = None
         if self.app and self.app.proc.poll() is not None:
