@@ -191,6 +191,16 @@ void count_sleep() {
   calls_since_sleep = 0;
 }
 
+// A held key read from the keys of held input that came.
+bool take_held_key(std::uint8_t* byte) {
+  feed_held_input();
+  if (held_key_count == 0) return false;
+  *byte = held_keys[0];
+  std::memmove(held_keys.data(), held_keys.data() + 1, held_key_count - 1);
+  --held_key_count;
+  return true;
+}
+
 }  // namespace
 
 bool real::device_open() {
@@ -251,16 +261,6 @@ void real::device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* button
 void real::device_place_pointer(std::int16_t x, std::int16_t y) {
   pointer_x = x;
   pointer_y = y;
-}
-
-// A held key read from the keys of held input that came.
-bool take_held_key(std::uint8_t* byte) {
-  feed_held_input();
-  if (held_key_count == 0) return false;
-  *byte = held_keys[0];
-  std::memmove(held_keys.data(), held_keys.data() + 1, held_key_count - 1);
-  --held_key_count;
-  return true;
 }
 
 bool real::device_take_key(std::uint8_t* byte) {
