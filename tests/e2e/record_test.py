@@ -53,23 +53,37 @@ def timelapse(run, *argv):
                           env=run.server.env, capture_output=True, text=True, timeout=60)
 
 
+class KeyMissed(e2e.Failure):
+    """A key of a case did not reach the replay while it ran: the case is run again."""
+
+
 def press_keys(app, keys):
-    """Presses keys in the replay's window; a window just shown may refuse a moment."""
-    for attempt in range(5):
-        try:
-            app.key(*keys)
-            return
-        except subprocess.CalledProcessError:
-            if app.proc.poll() is not None:
-                break
-            time.sleep(0.2)
-    raise e2e.Failure(f"could not press {keys}: the replay ended with {app.proc.poll()}, "
-                      f"printing {app.output()!r}")
+    """Presses keys in the replay's window, once: Space toggles the pause, so a press
+    that xdotool reports failed may still have landed and is never repeated."""
+    try:
+        app.key(*keys)
+    except subprocess.CalledProcessError as e:
+        raise KeyMissed(f"could not press {keys}: {e.stderr!r}") from e
+    if app.proc.poll() is not None:
+        raise KeyMissed(f"could not press {keys}: the replay ended with {app.proc.poll()}, "
+                        f"printing {app.output()!r}")
 
 
 def replay_with_keys(run, options, first, pause, then):
     """Replays the newest session in a window of its own, presses the keys first,
-    waits pause seconds, presses then; the seconds the replay took and its status."""
+    waits pause seconds, presses then; the seconds the replay took and its status.
+    On a loaded machine the window may show late in the replay, or refuse a key a
+    moment: a case whose keys did not land while it ran is run again, up to 3 times."""
+    for attempt in range(3):
+        try:
+            return replay_once(run, options, first, pause, then)
+        except KeyMissed:
+            if attempt == 2:
+                raise
+            time.sleep(1)
+
+
+def replay_once(run, options, first, pause, then):
     app = e2e.xsession.App(run.server, [run.args.duvo, "--replay", *options], run.cwd)
     try:
         # Timed from the window's showing: a loaded machine's start-up varies more
