@@ -334,7 +334,13 @@ void wait_on_held_input(std::uint64_t until_us, bool input_wakes) {
     if (held_head < held_count) {
       next = std::min(next, held_start_us + held_steps[held_head].e.time_us);
     }
-    clock_us = std::max(clock_us, next);
+    // A sleep until now (or before) would loop here for ever: a wait rule that spins.
+    if (next <= clock_us) {
+      spin_seen = true;
+      close_requested = true;
+      return;
+    }
+    clock_us = next;
   }
 }
 
