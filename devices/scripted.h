@@ -64,8 +64,10 @@ void held_key(std::uint8_t byte, std::uint64_t at_us);
 constexpr long spin_call_limit = 100000;
 long longest_calls_without_sleep();
 bool spun();
-// Whether held input began, and whether all of it has come.
+// Whether held input began (and at what moment of the virtual clock), and whether
+// all of it has come.
 bool held_input_began();
+std::uint64_t held_input_began_us();
 bool held_input_done();
 
 // The virtual clock, in microseconds since reset.

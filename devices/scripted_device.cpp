@@ -462,6 +462,7 @@ long longest_calls_without_sleep() {
 }
 bool spun() { return spin_seen; }
 bool held_input_began() { return held_began; }
+std::uint64_t held_input_began_us() { return held_start_us; }
 bool held_input_done() { return held_began && held_head == held_count; }
 
 void type(const char* text) {
