@@ -11,8 +11,10 @@
 #include <utility>
 
 #include "devices/window_layout.h"
+#include "kit/device.h"
 #include "kit/kit.h"
 #include "kit/kit_input.h"
+#include "tests/devices/poll_counter.h"
 #include "tests/devices/x_geometry.h"
 
 namespace duvo {
@@ -196,6 +198,16 @@ TEST_F(window_test, closing_the_window_ends_every_wait) {
   EXPECT_EQ(read_key(), 27);
   wait_key();
   wait_ticks(30000);  // would be half an hour
+}
+
+// Waits shorter than a millisecond, as a paced poll's remainders are: each sleeps on
+// the window system once or twice, never looking at it again and again until its time.
+TEST_F(window_test, a_short_wait_sleeps_instead_of_spinning) {
+  settle();
+  const long before = poll_calls();
+  constexpr int waits = 100;
+  for (int i = 0; i < waits; ++i) device_wait(device_now_us() + 700, false);
+  EXPECT_LT(poll_calls() - before, waits * 5);
 }
 
 TEST_F(window_test, a_signal_is_heard_with_the_window_open) {
