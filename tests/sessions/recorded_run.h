@@ -20,7 +20,7 @@
 #include "shell/session_runs.h"
 #include "shell/startup.h"
 #include "shell/state_dir.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo::testing {
 

@@ -11,7 +11,7 @@
 #include "shell/startup.h"
 #include "shell/strip_canvas.h"
 #include "shell/undo_history.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo::testing {
 

@@ -16,7 +16,7 @@
 #include "shell/command_line.h"
 #include "shell/startup.h"
 #include "state/globals.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo {
 namespace {

@@ -14,7 +14,7 @@
 #include "state/budgets.h"
 #include "state/globals.h"
 #include "tests/case_names.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo {
 namespace {

@@ -17,7 +17,7 @@
 #include "shell/startup.h"
 #include "shell/strip_canvas.h"
 #include "tests/shell/directory_syncs.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo {
 namespace {

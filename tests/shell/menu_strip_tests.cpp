@@ -7,7 +7,7 @@
 
 #include "shell/menu_strip.h"
 #include "state/globals.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo {
 namespace {

@@ -2,7 +2,7 @@
 """release_list.cmake on small NEWS.md and metainfo pairs: the pair that agrees
 passes, and each way the two (or the project's version) can part fails.
 
-    python3 tests/package/release_list_test.py CMAKE RELEASE_LIST_CMAKE
+    python3 tests/package/release_list_tests.py CMAKE RELEASE_LIST_CMAKE
 """
 import pathlib
 import subprocess

@@ -1,7 +1,7 @@
 // The save command over the writer: a save that cannot succeed leaves everything as
 // it was and the next prompt shows "not saved..."; one that can replaces the file.
 // Which names fail, and what they leave on disk, is the writer's to decide and its
-// tests' to show (tests/formats/atomic_file_test.cpp).
+// tests' to show (tests/formats/atomic_file_tests.cpp).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -104,7 +104,7 @@ class save_faults_test : public ::testing::Test {
   std::vector<std::uint8_t> canvas_;
 };
 
-// Which saves fail is the writer's to decide (tests/formats/atomic_file_test.cpp); the
+// Which saves fail is the writer's to decide (tests/formats/atomic_file_tests.cpp); the
 // command's part is the same for all of them.
 TEST_F(save_faults_test, a_save_that_fails_shows_its_message_and_keeps_everything) {
   std::ofstream("pic.pcx") << old_contents;

@@ -6,7 +6,7 @@ Nothing is printed, except where the held button painted: there the canvas is ke
 the state directory and one line names the file. Each run has a private Xvfb; the
 state is seen on screen before the ending.
 
-    signals_test.py --duvo PATH --sheet PATH (sigint | sigterm | sighup | close)
+    signals_tests.py --duvo PATH --sheet PATH (sigint | sigterm | sighup | close)
 """
 
 import argparse

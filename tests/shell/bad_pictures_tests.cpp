@@ -14,7 +14,7 @@
 #include "shell/picture_files.h"
 #include "shell/startup.h"
 #include "state/globals.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo {
 namespace {

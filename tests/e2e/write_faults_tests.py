@@ -5,7 +5,7 @@
   pipe       a start-up line written into a pipe nobody reads still ends the
              program with its own status, 2
 
-    write_faults_test.py --duvo EXE --source DIR --artefacts DIR
+    write_faults_tests.py --duvo EXE --source DIR --artefacts DIR
 """
 
 import argparse

@@ -2,7 +2,7 @@
 """scripts/check_layers.py on a small tree of its own: each include or link that
 runs against the arrows is named at its line, and nothing else is.
 
-    python3 tests/layers/check_layers_test.py SOURCE_DIR
+    python3 tests/layers/check_layers_tests.py SOURCE_DIR
 """
 import pathlib
 import subprocess

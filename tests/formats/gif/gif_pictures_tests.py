@@ -24,8 +24,8 @@ import tempfile
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "png"))
-import png_pictures_test as shared  # noqa: E402
-from png_pictures_test import W, H, Nearest, check, known_canvas  # noqa: E402
+import png_pictures_tests as shared  # noqa: E402
+from png_pictures_tests import W, H, Nearest, check, known_canvas  # noqa: E402
 
 
 class Probe(shared.Probe):

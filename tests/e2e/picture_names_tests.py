@@ -4,7 +4,7 @@ directory that holds either, and a name there that is not a plain file refused
 unopened, with its line on stderr and exit status 2, never passed over for the
 copies beside the built program.
 
-    picture_names_test.py --duvo EXE --data DIR
+    picture_names_tests.py --duvo EXE --data DIR
 """
 
 import argparse
