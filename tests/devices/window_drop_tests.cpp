@@ -15,7 +15,7 @@
 namespace duvo {
 namespace {
 
-class window_drop_test : public testing::Test {
+class WindowDropTest : public testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
@@ -39,7 +39,7 @@ class window_drop_test : public testing::Test {
   }
 };
 
-TEST_F(window_drop_test, the_first_file_of_each_drop_is_taken_once) {
+TEST_F(WindowDropTest, TheFirstFileOfEachDropIsTakenOnce) {
   char path[64];
   EXPECT_FALSE(device_take_dropped_file(path, sizeof path));
   drop({"/home/someone/pictures/first.png", "/home/someone/second.pcx"});
@@ -56,7 +56,7 @@ TEST_F(window_drop_test, the_first_file_of_each_drop_is_taken_once) {
   EXPECT_FALSE(device_take_dropped_file(path, sizeof path));
 }
 
-TEST_F(window_drop_test, a_drop_ends_a_wait_for_input) {
+TEST_F(WindowDropTest, ADropEndsAWaitForInput) {
   // Settle first, so nothing else is left to end the wait.
   for (int i = 0; i < 3; ++i) wait_ticks(1);
   std::int16_t x, y, buttons;

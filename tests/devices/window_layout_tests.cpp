@@ -1,14 +1,13 @@
 // The window device's pure helpers: where the page sits, and which bytes keys give.
-#include "devices/window_layout.h"
-
 #include <gtest/gtest.h>
 
 #include "devices/window_keys.h"
+#include "devices/window_layout.h"
 
 namespace duvo {
 namespace {
 
-TEST(window_layout, the_page_takes_the_largest_whole_scale_centred) {
+TEST(WindowLayout, ThePageTakesTheLargestWholeScaleCentred) {
   struct {
     int w, h, scale, x, y;
   } cases[] = {
@@ -26,14 +25,14 @@ TEST(window_layout, the_page_takes_the_largest_whole_scale_centred) {
   }
 }
 
-TEST(window_layout, a_new_window_fits_four_fifths_of_the_desktop) {
+TEST(WindowLayout, ANewWindowFitsFourFifthsOfTheDesktop) {
   EXPECT_EQ(starting_scale(1280, 1024), 3);
   EXPECT_EQ(starting_scale(1920, 1080), 3);
   EXPECT_EQ(starting_scale(3840, 2160), 7);
   EXPECT_EQ(starting_scale(320, 240), 1);
 }
 
-TEST(window_layout, window_pixels_map_to_page_pixels_clamped) {
+TEST(WindowLayout, WindowPixelsMapToPagePixelsClamped) {
   const page_layout l = fit_page(1000, 500);  // scale 2 at (180, 10)
   struct {
     int wx, wy;
@@ -62,7 +61,7 @@ TEST(window_layout, window_pixels_map_to_page_pixels_clamped) {
   }
 }
 
-TEST(window_keys, control_and_extended_keys_give_their_bytes) {
+TEST(WindowKeys, ControlAndExtendedKeysGiveTheirBytes) {
   struct {
     SDL_Keycode key;
     int control, extended;
@@ -82,7 +81,7 @@ TEST(window_keys, control_and_extended_keys_give_their_bytes) {
   }
 }
 
-TEST(window_keys, ctrl_z_undoes_and_ctrl_y_or_ctrl_shift_z_redo) {
+TEST(WindowKeys, CtrlZUndoesAndCtrlYOrCtrlShiftZRedo) {
   struct {
     SDL_Keycode key;
     std::uint16_t mod;
@@ -102,7 +101,7 @@ TEST(window_keys, ctrl_z_undoes_and_ctrl_y_or_ctrl_shift_z_redo) {
     EXPECT_EQ(command_key_byte(c.key, c.mod), c.byte) << c.key << " with " << c.mod;
 }
 
-TEST(window_keys, full_screen_keys_and_typed_text) {
+TEST(WindowKeys, FullScreenKeysAndTypedText) {
   EXPECT_TRUE(toggles_full_screen(SDLK_F11, KMOD_NONE));
   EXPECT_TRUE(toggles_full_screen(SDLK_RETURN, KMOD_LALT));
   EXPECT_TRUE(toggles_full_screen(SDLK_RETURN, KMOD_RALT));

@@ -20,7 +20,7 @@
 namespace duvo {
 namespace {
 
-class window_test : public testing::Test {
+class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
@@ -42,7 +42,7 @@ class window_test : public testing::Test {
   SDL_Window* window = nullptr;
 };
 
-TEST_F(window_test, opens_titled_resizable_at_a_whole_scale) {
+TEST_F(WindowTest, OpensTitledResizableAtAWholeScale) {
   EXPECT_STREQ(SDL_GetWindowTitle(window), "duvo");
   EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
   int w = 0, h = 0;
@@ -58,7 +58,7 @@ TEST_F(window_test, opens_titled_resizable_at_a_whole_scale) {
   window = nullptr;
 }
 
-TEST_F(window_test, shows_the_page_letterboxed_in_the_palette) {
+TEST_F(WindowTest, ShowsThePageLetterboxedInThePalette) {
   SDL_SetWindowSize(window, 1000, 500);
   settle();
   std::uint8_t rgb[768] = {};
@@ -106,7 +106,7 @@ TEST_F(window_test, shows_the_page_letterboxed_in_the_palette) {
   EXPECT_EQ(pixel_at(l.x + 100 * l.scale, l.y + 49 * l.scale + 1), 0xff0055u);
 }
 
-TEST_F(window_test, the_pointer_maps_through_the_scale_and_offset) {
+TEST_F(WindowTest, ThePointerMapsThroughTheScaleAndOffset) {
   SDL_SetWindowSize(window, 1000, 500);
   settle();
   int ww = 0, wh = 0;
@@ -151,7 +151,7 @@ void push_text(const char* text) {
   SDL_PushEvent(&e);
 }
 
-TEST_F(window_test, keys_reach_the_program_once_each) {
+TEST_F(WindowTest, KeysReachTheProgramOnceEach) {
   push_key(SDLK_a);  // a printable key comes from its text alone
   push_text("a");
   push_key(SDLK_LEFT);
@@ -165,14 +165,14 @@ TEST_F(window_test, keys_reach_the_program_once_each) {
   EXPECT_FALSE(quit_requested());
 }
 
-TEST_F(window_test, a_full_key_buffer_drops_new_keys) {
+TEST_F(WindowTest, AFullKeyBufferDropsNewKeys) {
   for (int i = 0; i < 100; ++i) push_text(i < 64 ? "x" : "y");
   for (int i = 0; i < 64; ++i) ASSERT_EQ(read_key(), 'x') << i;
   push_text("z");
   EXPECT_EQ(read_key(), 'z');
 }
 
-TEST_F(window_test, a_click_between_two_polls_is_seen_once) {
+TEST_F(WindowTest, AClickBetweenTwoPollsIsSeenOnce) {
   std::int16_t x = 0, y = 0, b = -1;
   mouse_state(&x, &y, &b);
   for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
@@ -187,7 +187,7 @@ TEST_F(window_test, a_click_between_two_polls_is_seen_once) {
   EXPECT_EQ(b, 0);
 }
 
-TEST_F(window_test, closing_the_window_ends_every_wait) {
+TEST_F(WindowTest, ClosingTheWindowEndsEveryWait) {
   SDL_Event e = {};
   e.type = SDL_QUIT;
   SDL_PushEvent(&e);
@@ -202,7 +202,7 @@ TEST_F(window_test, closing_the_window_ends_every_wait) {
 
 // Waits shorter than a millisecond, as a paced poll's remainders are: each sleeps on
 // the window system once or twice, never looking at it again and again until its time.
-TEST_F(window_test, a_short_wait_sleeps_instead_of_spinning) {
+TEST_F(WindowTest, AShortWaitSleepsInsteadOfSpinning) {
   settle();
   const long before = poll_calls();
   constexpr int waits = 100;
@@ -210,7 +210,7 @@ TEST_F(window_test, a_short_wait_sleeps_instead_of_spinning) {
   EXPECT_LT(poll_calls() - before, waits * 5);
 }
 
-TEST_F(window_test, a_signal_is_heard_with_the_window_open) {
+TEST_F(WindowTest, ASignalIsHeardWithTheWindowOpen) {
   for (int sig : {SIGINT, SIGTERM}) {
     kit::reset_session();
     set_video_mode(graphics_mode);
@@ -223,7 +223,7 @@ TEST_F(window_test, a_signal_is_heard_with_the_window_open) {
 // A picture that declares rows of 255 planes x 65,535 bytes, with a long sparse
 // tail: drawing it whole takes long. A close or a signal ends the drawing where it
 // stands, with the window never waited on, and the first rows drawn stay.
-TEST_F(window_test, a_close_request_ends_a_long_load) {
+TEST_F(WindowTest, ACloseRequestEndsALongLoad) {
   char dir[] = "/tmp/duvo-huge-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   const std::string name = std::string(dir) + "/huge.pcx";
@@ -265,7 +265,7 @@ TEST_F(window_test, a_close_request_ends_a_long_load) {
 // F11 on an X server with no window manager (as the test display is): full screen
 // covers the whole screen as the X server sees it, the page laid out for what is
 // really shown, and F11 again gives back the window's own place and size.
-TEST_F(window_test, full_screen_covers_the_screen_and_comes_back) {
+TEST_F(WindowTest, FullScreenCoversTheScreenAndComesBack) {
   const auto real = [&] { return x_window_geometry(window); };
   const auto press_f11 = [&] {
     SDL_Event e = {};
@@ -309,7 +309,7 @@ TEST_F(window_test, full_screen_covers_the_screen_and_comes_back) {
   expect_drawn_as_shown(back);
 }
 
-TEST(window_device, no_display_fails_cleanly) {
+TEST(WindowDevice, NoDisplayFailsCleanly) {
   kit::reset_session();
   const char* old = std::getenv("SDL_VIDEODRIVER");
   const std::string saved = old != nullptr ? old : "";

@@ -39,7 +39,7 @@ std::set<std::string> entries(const fs::path& dir) {
   return names;
 }
 
-class save_faults_test : public ::testing::Test {
+class SaveFaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/duvo-save-XXXXXX";
@@ -106,7 +106,7 @@ class save_faults_test : public ::testing::Test {
 
 // Which saves fail is the writer's to decide (tests/formats/atomic_file_tests.cpp); the
 // command's part is the same for all of them.
-TEST_F(save_faults_test, a_save_that_fails_shows_its_message_and_keeps_everything) {
+TEST_F(SaveFaultsTest, ASaveThatFailsShowsItsMessageAndKeepsEverything) {
   std::ofstream("pic.pcx") << old_contents;
   save_as("nodir/pic.pcx");
   expect_not_saved();
@@ -114,7 +114,7 @@ TEST_F(save_faults_test, a_save_that_fails_shows_its_message_and_keeps_everythin
   EXPECT_EQ(read_file("pic.pcx"), old_contents);
 }
 
-TEST_F(save_faults_test, a_name_that_exists_is_replaced_whole_and_only_once_written) {
+TEST_F(SaveFaultsTest, ANameThatExistsIsReplacedWholeAndOnlyOnceWritten) {
   std::ofstream("pic.pcx") << old_contents;
   script::type("pic.pcx");
   script::key(13);

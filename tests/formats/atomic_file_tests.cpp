@@ -1,8 +1,6 @@
 // The writer behind every save, on real files in a private directory: what each kind
 // of name leads to, what is never touched, what a replaced file keeps, and writes
 // that fail in a process set up as the program sets itself up.
-#include "formats/atomic_file.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -21,6 +19,7 @@
 #include <set>
 #include <string>
 
+#include "formats/atomic_file.h"
 #include "formats/byte_hash.h"
 #include "kit/kit_input.h"
 
@@ -80,7 +79,7 @@ bool save(const std::string& name, const std::string& text = new_text) {
   return atomic_file_commit();
 }
 
-class atomic_file_test : public ::testing::Test {
+class AtomicFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "duvo-atomic-XXXXXX").string();
@@ -108,7 +107,7 @@ class atomic_file_test : public ::testing::Test {
   fs::path dir_, old_cwd_;
 };
 
-TEST_F(atomic_file_test, a_link_is_written_through_and_stays) {
+TEST_F(AtomicFileTest, ALinkIsWrittenThroughAndStays) {
   struct link_case {
     const char* what;
     const char* link_to;  // the link "pic" holds
@@ -150,7 +149,7 @@ TEST_F(atomic_file_test, a_link_is_written_through_and_stays) {
 
 // A link into another file system (a picture on a stick, say): the new file is made
 // beside the file the link names, since a rename cannot cross file systems.
-TEST_F(atomic_file_test, a_link_into_another_file_system_is_written_there) {
+TEST_F(AtomicFileTest, ALinkIntoAnotherFileSystemIsWrittenThere) {
   std::string pattern = "/dev/shm/duvo-atomic-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) GTEST_SKIP() << "no /dev/shm here";
   const fs::path elsewhere = pattern;
@@ -172,7 +171,7 @@ TEST_F(atomic_file_test, a_link_into_another_file_system_is_written_there) {
   fs::remove_all(elsewhere);
 }
 
-TEST_F(atomic_file_test, links_that_lead_nowhere_usable_fail_untouched) {
+TEST_F(AtomicFileTest, LinksThatLeadNowhereUsableFailUntouched) {
   fs::create_symlink("loop_b", "loop_a");
   fs::create_symlink("loop_a", "loop_b");
   // A chain one link longer than the writer follows.
@@ -197,7 +196,7 @@ TEST_F(atomic_file_test, links_that_lead_nowhere_usable_fail_untouched) {
 
 // Names that are not regular files, directly or through a link, are left as they
 // are; /dev/null is never replaced, even by root.
-TEST_F(atomic_file_test, only_a_regular_file_is_replaced) {
+TEST_F(AtomicFileTest, OnlyARegularFileIsReplaced) {
   fs::create_directory("pics");
   std::ofstream("pics/inside") << old_text;
   ASSERT_EQ(mkfifo("fifo", 0600), 0);
@@ -235,7 +234,7 @@ TEST_F(atomic_file_test, only_a_regular_file_is_replaced) {
 }
 
 // The files the run started from are refused by any name that reaches them.
-TEST_F(atomic_file_test, protected_files_are_never_saved_over) {
+TEST_F(AtomicFileTest, ProtectedFilesAreNeverSavedOver) {
   std::ofstream("sheet.chk") << old_text;
   std::ofstream("title.chk") << old_text;
   atomic_file_protect(1, "sheet.chk");
@@ -261,7 +260,7 @@ TEST_F(atomic_file_test, protected_files_are_never_saved_over) {
 // What takes the name while a save is being written (another program's FIFO, a link
 // to one of the run's own pictures) is looked at again just before the rename: it
 // stays as it is, the save fails, and no temporary is left.
-TEST_F(atomic_file_test, a_name_taken_during_the_save_is_left_as_it_became) {
+TEST_F(AtomicFileTest, ANameTakenDuringTheSaveIsLeftAsItBecame) {
   struct taken_case {
     const char* what;
     void (*take)();
@@ -293,7 +292,7 @@ TEST_F(atomic_file_test, a_name_taken_during_the_save_is_left_as_it_became) {
   }
 }
 
-TEST_F(atomic_file_test, a_replaced_file_keeps_only_its_permission_bits) {
+TEST_F(AtomicFileTest, AReplacedFileKeepsOnlyItsPermissionBits) {
   std::ofstream("pic.pcx") << old_text;
   // The setgid bit needs a group of ours; our own group is one.
   ASSERT_EQ(chmod("pic.pcx", 02000 | 01000 | 0751), 0);
@@ -310,7 +309,7 @@ TEST_F(atomic_file_test, a_replaced_file_keeps_only_its_permission_bits) {
   EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
-TEST_F(atomic_file_test, a_replaced_file_keeps_its_owner_where_allowed) {
+TEST_F(AtomicFileTest, AReplacedFileKeepsItsOwnerWhereAllowed) {
   std::ofstream("pic.pcx") << old_text;
   if (geteuid() != 0) {
     // Giving a file away is not ours to do: the save still succeeds, as ours.
@@ -330,7 +329,7 @@ TEST_F(atomic_file_test, a_replaced_file_keeps_its_owner_where_allowed) {
 
 // After the rename, the directory that holds the new name is synced, so a crash
 // cannot lose it: through a link, the directory of the file the link names.
-TEST_F(atomic_file_test, the_directory_is_synced_after_the_rename) {
+TEST_F(AtomicFileTest, TheDirectoryIsSyncedAfterTheRename) {
   std::ofstream("other/real.pcx") << old_text;
   fs::create_symlink("other/real.pcx", "pic");
   struct stat other;
@@ -350,7 +349,7 @@ TEST_F(atomic_file_test, the_directory_is_synced_after_the_rename) {
 
 // A file whose data cannot be synced to the disk is not saved: the old file stays
 // and no temporary is left.
-TEST_F(atomic_file_test, a_file_that_cannot_be_synced_is_not_saved) {
+TEST_F(AtomicFileTest, AFileThatCannotBeSyncedIsNotSaved) {
   std::ofstream("pic.pcx") << old_text;
   file_syncs_fail = true;
   const bool saved = save("pic.pcx");
@@ -362,7 +361,7 @@ TEST_F(atomic_file_test, a_file_that_cannot_be_synced_is_not_saved) {
 
 // The hash a session notes for a save is of that file's bytes alone, whatever was
 // written before it, so a time-lapse finds a run by any picture it saved.
-TEST_F(atomic_file_test, the_hash_is_of_the_saved_file_alone) {
+TEST_F(AtomicFileTest, TheHashIsOfTheSavedFileAlone) {
   for (const std::string& text : {old_text, new_text, std::string()}) {
     SCOPED_TRACE(text);
     ASSERT_TRUE(save("pic.pcx", text));
@@ -391,7 +390,7 @@ int in_child_set_up_as_the_program(int (*fn)()) {
 
 // A save that crosses the file-size limit fails as a write: the old file stays and
 // no temporary is left. Without the set-up the limit's signal ends the process.
-TEST_F(atomic_file_test, a_save_over_the_file_size_limit_fails_as_a_write) {
+TEST_F(AtomicFileTest, ASaveOverTheFileSizeLimitFailsAsAWrite) {
   std::ofstream("pic.pcx") << old_text;
   const int status = in_child_set_up_as_the_program([] {
     struct rlimit small = {};
@@ -405,7 +404,7 @@ TEST_F(atomic_file_test, a_save_over_the_file_size_limit_fails_as_a_write) {
   EXPECT_EQ(names(), (std::set<std::string>{"other", "pic.pcx"}));
 }
 
-TEST_F(atomic_file_test, a_write_to_a_closed_pipe_fails_as_a_write) {
+TEST_F(AtomicFileTest, AWriteToAClosedPipeFailsAsAWrite) {
   const int status = in_child_set_up_as_the_program([] {
     int ends[2];
     if (pipe(ends) != 0) return 10;

@@ -76,7 +76,7 @@ std::array<std::uint8_t, 768> known_palette() {
   return rgb;
 }
 
-class pcx_hostile_test : public ::testing::Test {
+class PcxHostileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     script::reset();
@@ -88,7 +88,7 @@ class pcx_hostile_test : public ::testing::Test {
   }
 };
 
-TEST_F(pcx_hostile_test, every_corpus_file_stays_inside_its_rectangle) {
+TEST_F(PcxHostileTest, EveryCorpusFileStaysInsideItsRectangle) {
   ASSERT_TRUE(fs::is_directory(corpus_dir)) << corpus_dir;
   int files = 0;
   for (const auto& entry : fs::directory_iterator(corpus_dir)) {
@@ -146,7 +146,7 @@ TEST_F(pcx_hostile_test, every_corpus_file_stays_inside_its_rectangle) {
 
 // The picture of the well-formed files is drawn whole, not only kept inside: a
 // reader that stopped early or skipped rows would pass the test above.
-TEST_F(pcx_hostile_test, the_real_picture_is_drawn_whole) {
+TEST_F(PcxHostileTest, TheRealPictureIsDrawnWhole) {
   fill_known_pages();
   ASSERT_EQ(show_pcx((corpus_dir / "real_320x240.pcx").c_str(), 1), 0);
   const std::uint8_t* px = page_pixels(0);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr double period_us = 1e6 / poll_rate;
 
-class input_test : public testing::Test {
+class InputTest : public testing::Test {
  protected:
   void SetUp() override {
     script::reset();
@@ -36,7 +36,7 @@ class input_test : public testing::Test {
 
 // Polls stay on a fixed grid however long each step takes: the next poll is due one
 // period after the last one was due, not after it returned.
-TEST_F(input_test, polls_keep_sixty_a_second_whatever_each_step_costs) {
+TEST_F(InputTest, PollsKeepSixtyASecondWhateverEachStepCosts) {
   for (std::uint64_t step_us : {0, 1, 5000, 16000}) {
     SCOPED_TRACE(::testing::Message() << step_us << " us a step");
     script::reset();
@@ -62,7 +62,7 @@ void wake_late() { script::advance_clock(late_wake_us); }
 // After a stall, or an idle wait that input ends long after, the grid goes on: the
 // next poll waits for the grid's next slot, with no burst of catch-up polls, and the
 // polls after it keep the grid's phase.
-TEST_F(input_test, a_stall_or_a_late_wake_skips_its_slots_instead_of_catching_up) {
+TEST_F(InputTest, AStallOrALateWakeSkipsItsSlotsInsteadOfCatchingUp) {
   struct late_case {
     const char* name;
     std::int16_t buttons;
@@ -113,7 +113,7 @@ TEST_F(input_test, a_stall_or_a_late_wake_skips_its_slots_instead_of_catching_up
   }
 }
 
-TEST_F(input_test, only_an_idle_repeat_may_wait_for_input) {
+TEST_F(InputTest, OnlyAnIdleRepeatMayWaitForInput) {
   struct {
     std::int16_t buttons;
     long input_waits;
@@ -130,7 +130,7 @@ TEST_F(input_test, only_an_idle_repeat_may_wait_for_input) {
   }
 }
 
-TEST_F(input_test, a_poll_reports_the_scripted_state_and_clamps_it) {
+TEST_F(InputTest, APollReportsTheScriptedStateAndClampsIt) {
   script::mouse(10, 20, 4);
   script::mouse(-5, 900, 0);
   poll p = take_poll();
@@ -144,7 +144,7 @@ TEST_F(input_test, a_poll_reports_the_scripted_state_and_clamps_it) {
   EXPECT_EQ(script::mouse_left(), 0);
 }
 
-TEST_F(input_test, wait_ticks_sleeps_on_the_clock) {
+TEST_F(InputTest, WaitTicksSleepsOnTheClock) {
   wait_ticks(12);
   EXPECT_NEAR(double(script::now_us()), 12 * 1e6 / 18.2, 1.0);
   for (std::int16_t n : {0, -1, -32768}) {
@@ -154,7 +154,7 @@ TEST_F(input_test, wait_ticks_sleeps_on_the_clock) {
   }
 }
 
-TEST_F(input_test, wait_key_discards_waiting_keys_and_takes_the_next) {
+TEST_F(InputTest, WaitKeyDiscardsWaitingKeysAndTakesTheNext) {
   script::key_waiting('a');
   script::key_waiting('b');
   script::key('c');
@@ -165,7 +165,7 @@ TEST_F(input_test, wait_key_discards_waiting_keys_and_takes_the_next) {
   EXPECT_FALSE(quit_requested());
 }
 
-TEST_F(input_test, a_tap_ends_wait_key_as_a_key_does_and_types_nothing) {
+TEST_F(InputTest, ATapEndsWaitKeyAsAKeyDoesAndTypesNothing) {
   script::tap();
   script::key('d');
   wait_key();
@@ -174,7 +174,7 @@ TEST_F(input_test, a_tap_ends_wait_key_as_a_key_does_and_types_nothing) {
   EXPECT_EQ(read_key(), 'd');
 }
 
-TEST_F(input_test, read_key_passes_every_byte_and_extended_keys_as_two) {
+TEST_F(InputTest, ReadKeyPassesEveryByteAndExtendedKeysAsTwo) {
   // Left arrow and F12 come as 0 then their scan codes.
   const std::uint8_t keys[] = {'A', 'z', 13, 8, 27, 255, 0, 75, 0, 134};
   for (std::uint8_t k : keys) script::key(k);
@@ -182,7 +182,7 @@ TEST_F(input_test, read_key_passes_every_byte_and_extended_keys_as_two) {
   EXPECT_FALSE(quit_requested());
 }
 
-TEST_F(input_test, running_out_of_script_ends_every_wait) {
+TEST_F(InputTest, RunningOutOfScriptEndsEveryWait) {
   script::mouse(70, 80, 0);
   take_poll();
   EXPECT_FALSE(quit_requested());
@@ -204,14 +204,14 @@ TEST_F(input_test, running_out_of_script_ends_every_wait) {
   EXPECT_TRUE(quit_requested());
 }
 
-TEST_F(input_test, a_key_read_past_the_script_reads_escape) {
+TEST_F(InputTest, AKeyReadPastTheScriptReadsEscape) {
   script::key('x');
   EXPECT_EQ(read_key(), 'x');
   EXPECT_EQ(read_key(), 27);
   EXPECT_TRUE(quit_requested());
 }
 
-TEST_F(input_test, a_close_request_is_seen_at_the_next_poll_and_read) {
+TEST_F(InputTest, ACloseRequestIsSeenAtTheNextPollAndRead) {
   script::mouse(1, 2, 1, 10);
   script::key('k');
   take_poll();
@@ -221,7 +221,7 @@ TEST_F(input_test, a_close_request_is_seen_at_the_next_poll_and_read) {
   EXPECT_TRUE(quit_requested());
 }
 
-TEST_F(input_test, signals_request_a_close) {
+TEST_F(InputTest, SignalsRequestAClose) {
   for (int sig : {SIGINT, SIGTERM}) {
     script::reset();
     set_video_mode(graphics_mode);
@@ -234,7 +234,7 @@ TEST_F(input_test, signals_request_a_close) {
   }
 }
 
-TEST_F(input_test, reset_clears_the_close_request) {
+TEST_F(InputTest, ResetClearsTheCloseRequest) {
   script::request_close();
   EXPECT_TRUE(quit_requested());
   script::reset();
@@ -242,7 +242,7 @@ TEST_F(input_test, reset_clears_the_close_request) {
   EXPECT_EQ(get_video_mode(), text_mode);
 }
 
-TEST_F(input_test, a_frame_is_presented_only_after_a_change) {
+TEST_F(InputTest, AFrameIsPresentedOnlyAfterAChange) {
   script::mouse(0, 0, 0, 20);
   take_poll();
   EXPECT_EQ(script::frames(), 1);  // the freshly opened page
@@ -274,7 +274,7 @@ TEST_F(input_test, a_frame_is_presented_only_after_a_change) {
   EXPECT_EQ(script::shown_pixels()[4 * screen_width + 3], 0);
 }
 
-TEST_F(input_test, mouse_visible_is_a_switch) {
+TEST_F(InputTest, MouseVisibleIsASwitch) {
   EXPECT_FALSE(cursor_shown());  // mouse_init hides it
   struct {
     std::int16_t on;
@@ -298,7 +298,7 @@ TEST_F(input_test, mouse_visible_is_a_switch) {
   EXPECT_FALSE(cursor_shown());
 }
 
-TEST_F(input_test, the_pointer_starts_at_the_centre) {
+TEST_F(InputTest, ThePointerStartsAtTheCentre) {
   // With no script left, the device reports where mouse_init put the pointer.
   poll p = take_poll();
   EXPECT_EQ(p.x, 160);

@@ -7,13 +7,13 @@
 namespace duvo {
 namespace {
 
-class video_test : public testing::Test {
+class VideoTest : public testing::Test {
  protected:
   void SetUp() override { script::reset(); }
   void TearDown() override { script::reset(); }
 };
 
-TEST_F(video_test, mode_22_opens_a_fresh_display_and_the_start_mode_closes_it) {
+TEST_F(VideoTest, Mode22OpensAFreshDisplayAndTheStartModeClosesIt) {
   EXPECT_EQ(get_video_mode(), text_mode);
   set_video_mode(graphics_mode);
   EXPECT_EQ(get_video_mode(), graphics_mode);
@@ -38,7 +38,7 @@ TEST_F(video_test, mode_22_opens_a_fresh_display_and_the_start_mode_closes_it) {
   EXPECT_EQ(script::frames(), 1);
 }
 
-TEST_F(video_test, no_display_fails_cleanly_and_the_kit_runs_headless) {
+TEST_F(VideoTest, NoDisplayFailsCleanlyAndTheKitRunsHeadless) {
   script::set_display_present(false);
   set_video_mode(graphics_mode);
   EXPECT_TRUE(display_failed());
@@ -55,7 +55,7 @@ TEST_F(video_test, no_display_fails_cleanly_and_the_kit_runs_headless) {
   EXPECT_FALSE(display_failed());
 }
 
-TEST_F(video_test, mouse_init_is_negative_without_a_mouse) {
+TEST_F(VideoTest, MouseInitIsNegativeWithoutAMouse) {
   set_video_mode(graphics_mode);
   EXPECT_EQ(mouse_init(), 3);
   script::set_mouse_present(false);

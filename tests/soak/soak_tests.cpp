@@ -196,7 +196,7 @@ void script_cycle(const sheet_pixels& sheet, int cycle) {
   right_click();
 }
 
-TEST(soak, a_million_polls_keep_every_page_rule_and_the_memory_flat) {
+TEST(Soak, AMillionPollsKeepEveryPageRuleAndTheMemoryFlat) {
   picture_dir dir(picture_dir::real_artwork_present());
   const sheet_pixels sheet = load_sheet();
   script::reset();
