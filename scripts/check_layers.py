@@ -23,8 +23,9 @@ ALLOWED = {
     "colour": ["kit", "state"],
     "files": ["formats", "kit", "state"],
     "shell": ["sessions", "files", "colour", "tools", "formats", "kit", "state"],
+    "runs": ["shell", "sessions", "formats", "kit", "state"],
     "art": ["formats", "kit", "state"],
-    "web": ["shell", "sessions", "devices", "files", "colour", "tools", "formats", "kit", "state"],
+    "web": ["runs", "shell", "sessions", "devices", "files", "colour", "tools", "formats", "kit", "state"],
 }
 
 # Beside the rooms and over them all, as the tests are: their headers are their own.

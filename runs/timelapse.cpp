@@ -2,7 +2,7 @@
 // painting took, once to write the frames, each the changed rectangle of the canvas
 // (under any strip, as the canvas kept at the way out is) at most every few
 // hundredths of a second of the GIF, the last held two seconds.
-#include "shell/timelapse.h"
+#include "runs/timelapse.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,13 +17,13 @@
 #include "formats/regular_file.h"
 #include "kit/kit.h"
 #include "kit/kit_input.h"
+#include "runs/session_runs.h"
+#include "runs/timelapse_out.h"
 #include "sessions/replayer.h"
 #include "sessions/session_format.h"
 #include "sessions/session_reader.h"
 #include "shell/menu_strip.h"
-#include "shell/session_runs.h"
 #include "shell/startup.h"
-#include "shell/timelapse_out.h"
 #include "state/budgets.h"
 
 namespace duvo {
