@@ -28,20 +28,10 @@ constexpr std::uint8_t unknown_code = 200;
 
 // The codes each menu answers, in table order, without 999.
 inline std::vector<std::int16_t> codes_of(std::int16_t menu) {
-  switch (menu) {
-    case tool_menu_1:
-      return {39, 47, 79, 158, 33, 113, 89};
-    case main_menu:
-      return {39, 47, 79, undo_button, redo_button};
-    case tool_menu_3:
-      return {39, 47, 79, 158, 33, 176, 113, 89};
-    case tool_menu_4:
-      return {39, 47, 79, 113, 89};
-    case file_menu:
-      return {39, 47, 79, 42};
-    default:
-      return {39, 47, 79, 158, 33, 113, 89};
-  }
+  std::vector<std::int16_t> codes;
+  for (const menu_button& b : menu_buttons)
+    if (b.menu == menu) codes.push_back(b.code);
+  return codes;
 }
 
 // The strip picture of the fixture: a colour of its own per menu, with see-through
