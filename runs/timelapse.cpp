@@ -22,8 +22,8 @@
 #include "sessions/replayer.h"
 #include "sessions/session_format.h"
 #include "sessions/session_reader.h"
-#include "shell/menu_strip.h"
 #include "shell/startup.h"
+#include "shell/strip_area.h"
 #include "state/budgets.h"
 
 namespace duvo {
@@ -58,7 +58,7 @@ void compose() {
   std::memcpy(canvas.data(), page_pixels(0), page_size);
   if (!strip_is_open()) return;
   for (int r = 0; r < strip_height; ++r) {
-    std::memcpy(canvas.data() + (211 - r) * screen_width,
+    std::memcpy(canvas.data() + (strip_last_row - r) * screen_width,
                 strip_save.data() + r * strip_width, strip_width);
   }
 }

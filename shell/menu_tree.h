@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "state/menu_buttons.h"
+#include "shell/strip_area.h"
 
 namespace duvo {
 
