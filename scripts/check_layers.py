@@ -22,7 +22,7 @@ ALLOWED = {
     "tools": ["kit", "state"],
     "colour": ["kit", "state"],
     "files": ["formats", "kit", "state"],
-    "shell": ["sessions", "files", "colour", "tools", "formats", "kit", "state"],
+    "shell": ["files", "colour", "tools", "formats", "kit", "state"],
     "runs": ["shell", "sessions", "formats", "kit", "state"],
     "art": ["formats", "kit", "state"],
     "web": ["runs", "shell", "sessions", "devices", "files", "colour", "tools", "formats", "kit", "state"],
