@@ -16,14 +16,14 @@
 #include "devices/scripted.h"
 #include "kit/kit.h"
 #include "kit/kit_input.h"
+#include "runs/session_runs.h"
+#include "runs/timelapse.h"
 #include "sessions/recorder.h"
 #include "sessions/replayer.h"
 #include "sessions/session_reader.h"
 #include "shell/menu_strip.h"
-#include "shell/session_runs.h"
 #include "shell/startup.h"
 #include "shell/state_dir.h"
-#include "shell/timelapse.h"
 
 namespace duvo {
 namespace {

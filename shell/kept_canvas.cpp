@@ -14,8 +14,8 @@
 #include "formats/atomic_file.h"
 #include "formats/pcx_codec.h"
 #include "kit/kit.h"
-#include "shell/menu_strip.h"
 #include "shell/saved_state.h"
+#include "shell/strip_area.h"
 #include "shell/strip_canvas.h"
 
 namespace duvo {
@@ -136,7 +136,7 @@ void compose_canvas() {
   copy_page(0, 2);
   set_page(2);
   if (strip_is_open()) {
-    move_to(0, 211);
+    move_to(0, strip_last_row);
     put_block(strip_save.data(), strip_width, strip_height);
   }
 }

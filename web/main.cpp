@@ -4,11 +4,11 @@
 // open, for one, or a time-lapse to render in a worker).
 #include <emscripten.h>
 
+#include "runs/command_line.h"
+#include "runs/session_runs.h"
 #include "sessions/recorder.h"
-#include "shell/command_line.h"
 #include "shell/kept_canvas.h"
 #include "shell/picture_files.h"
-#include "shell/session_runs.h"
 
 // clang-format off
 EM_JS(void, web_run_ended, (int status, const char* session), {

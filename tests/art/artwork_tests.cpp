@@ -18,6 +18,7 @@
 #include "art/layout.h"
 #include "devices/scripted.h"
 #include "kit/kit.h"
+#include "state/menu_buttons.h"
 
 namespace {
 
@@ -90,18 +91,16 @@ class Sheet : public ::testing::Test {
   const std::uint8_t* pixels_ = nullptr;
 };
 
-// The codes each menu answers, as the menu tree dispatches them.
-const std::map<int, std::set<int>> menu_codes = {
-    {2, {39, 47, 79, 52, 53}},
-    {5, {39, 47, 79, 42}},
-    {4, {39, 47, 79, 113, 89}},
-    {6, {39, 47, 79, 158, 33, 113, 89}},
-    {3, {39, 47, 79, 158, 33, 176, 113, 89}},
-    {1, {39, 47, 79, 158, 33, 113, 89}},
-};
+// The codes each menu answers: its buttons in the menus' table.
+std::map<int, std::set<int>> menu_codes() {
+  std::map<int, std::set<int>> codes;
+  for (const duvo::menu_button& b : duvo::menu_buttons) codes[b.menu].insert(b.code);
+  return codes;
+}
 
 TEST_F(Sheet, EveryHitMapHoldsExactlyItsMenusCodes) {
-  for (const auto& [menu, codes] : menu_codes) {
+  ASSERT_EQ(menu_codes().size(), 6u);
+  for (const auto& [menu, codes] : menu_codes()) {
     std::set<int> found;
     const int top = duvo::art::hitmap_top_row[menu];
     for (int y = top; y < top + duvo::art::strip_height; ++y)
@@ -119,7 +118,7 @@ TEST_F(Sheet, HitMapsAreExactlyTheButtonRectangles) {
     for (int row = 0; row < duvo::art::strip_height; ++row)
       for (int x = 0; x < duvo::art::strip_width; ++x) {
         int expected = 0;
-        for (const auto& b : duvo::art::menu_buttons)
+        for (const auto& b : duvo::art::placed_buttons)
           if (b.menu == menu && x >= b.minx && x <= b.maxx && row >= b.miny &&
               row <= b.maxy) {
             EXPECT_EQ(expected, 0) << "buttons overlap at " << x << ", menu " << menu;

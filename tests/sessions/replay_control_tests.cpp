@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/command_line.h"
-#include "shell/timelapse.h"
+#include "runs/command_line.h"
+#include "runs/timelapse.h"
 #include "tests/sessions/recorded_run.h"
 
 // Every time the program moves the user's pointer on the device below the session

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/command_line.h"
+#include "runs/command_line.h"
 #include "tests/bounded_child.h"
 #include "tests/sessions/recorded_run.h"
 

@@ -17,8 +17,8 @@
 
 #include "formats/picture_formats.h"
 #include "kit/palette_bits.h"
+#include "runs/timelapse.h"
 #include "shell/kept_canvas.h"
-#include "shell/timelapse.h"
 #include "tests/sessions/recorded_run.h"
 
 namespace duvo {

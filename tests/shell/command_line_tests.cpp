@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/command_line.h"
+#include "runs/command_line.h"
 #include "shell/startup.h"
 #include "state/globals.h"
 #include "tests/fixtures/session.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "formats/picture_formats.h"
-#include "shell/command_line.h"
+#include "runs/command_line.h"
 #include "shell/startup.h"
 #include "state/globals.h"
 #include "tests/bounded_child.h"

@@ -1,14 +1,14 @@
 // The command line: parsed in one pass, answered before any window opens.
-#include "shell/command_line.h"
+#include "runs/command_line.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "runs/session_runs.h"
+#include "runs/timelapse.h"
 #include "shell/kept_canvas.h"
-#include "shell/session_runs.h"
 #include "shell/startup.h"
-#include "shell/timelapse.h"
 
 #ifndef DUVO_VERSION
 #define DUVO_VERSION "0.0.0"

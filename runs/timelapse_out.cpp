@@ -1,6 +1,6 @@
 // Refusing a time-lapse's OUT that names a file the user would lose: the picture or
 // session asked about, a record of a run, a kept canvas, the title or the sheet.
-#include "shell/timelapse_out.h"
+#include "runs/timelapse_out.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include "formats/regular_file.h"
+#include "runs/session_runs.h"
 #include "sessions/session_format.h"
 #include "sessions/session_store.h"
 #include "shell/kept_canvas.h"
 #include "shell/picture_files.h"
-#include "shell/session_runs.h"
 #include "shell/state_dir.h"
 
 namespace duvo {

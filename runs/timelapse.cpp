@@ -2,7 +2,7 @@
 // painting took, once to write the frames, each the changed rectangle of the canvas
 // (under any strip, as the canvas kept at the way out is) at most every few
 // hundredths of a second of the GIF, the last held two seconds.
-#include "shell/timelapse.h"
+#include "runs/timelapse.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,13 +17,13 @@
 #include "formats/regular_file.h"
 #include "kit/kit.h"
 #include "kit/kit_input.h"
+#include "runs/session_runs.h"
+#include "runs/timelapse_out.h"
 #include "sessions/replayer.h"
 #include "sessions/session_format.h"
 #include "sessions/session_reader.h"
-#include "shell/menu_strip.h"
-#include "shell/session_runs.h"
 #include "shell/startup.h"
-#include "shell/timelapse_out.h"
+#include "shell/strip_area.h"
 #include "state/budgets.h"
 
 namespace duvo {
@@ -58,7 +58,7 @@ void compose() {
   std::memcpy(canvas.data(), page_pixels(0), page_size);
   if (!strip_is_open()) return;
   for (int r = 0; r < strip_height; ++r) {
-    std::memcpy(canvas.data() + (211 - r) * screen_width,
+    std::memcpy(canvas.data() + (strip_last_row - r) * screen_width,
                 strip_save.data() + r * strip_width, strip_width);
   }
 }

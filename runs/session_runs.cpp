@@ -1,5 +1,5 @@
 // Recording a run, replaying one, listing them.
-#include "shell/session_runs.h"
+#include "runs/session_runs.h"
 
 #include <cerrno>
 #include <cstdio>
