@@ -11,7 +11,7 @@
 #include "runs/command_line.h"
 #include "sessions/session_format.h"
 #include "sessions/session_reader.h"
-#include "tests/sessions/recorded_run.h"
+#include "tests/fixtures/recorded_run.h"
 
 namespace duvo {
 namespace {

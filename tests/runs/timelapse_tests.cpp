@@ -19,7 +19,7 @@
 #include "kit/palette_bits.h"
 #include "runs/timelapse.h"
 #include "shell/kept_canvas.h"
-#include "tests/sessions/recorded_run.h"
+#include "tests/fixtures/recorded_run.h"
 
 namespace duvo {
 namespace {

@@ -155,6 +155,17 @@ int start_with(std::initializer_list<const char*> args, std::string* err) {
   return status;
 }
 
+// The canvases kept in the state directory (the runs' records beside them are the
+// sessions' matter).
+long kept_canvases(const picture_dir& dir) {
+  if (!fs::exists(dir.kept_dir())) return 0;
+  long n = 0;
+  for (const auto& e : fs::directory_iterator(dir.kept_dir())) {
+    n += e.is_regular_file() && e.path().extension() == ".pcx";
+  }
+  return n;
+}
+
 // A picture named at start is on the canvas at the first menu, its name in the field;
 // one that cannot be read leaves the canvas blank and the load's message there, and
 // says so on stderr at once. An unchanged picture is saved work: nothing is kept at
@@ -199,7 +210,7 @@ TEST(CommandLine, PictureOpensOntoTheBlankCanvas) {
       for (int i = 0; i < 200 * screen_width; ++i) ASSERT_EQ(first_canvas[i], 28) << i;
     }
     EXPECT_STREQ(file_name, c.field);
-    EXPECT_FALSE(fs::exists(dir.kept_dir()));
+    EXPECT_EQ(kept_canvases(dir), 0);
   }
 }
 
@@ -219,9 +230,7 @@ TEST(CommandLine, RecoverOpensTheNewestKeptCanvas) {
   EXPECT_EQ(err, "");
   EXPECT_TRUE(shows_small_picture(first_canvas));
   // Recovered and unchanged: nothing new is kept.
-  EXPECT_EQ(
-      std::distance(fs::directory_iterator(dir.kept_dir()), fs::directory_iterator{}),
-      3);
+  EXPECT_EQ(kept_canvases(dir), 3);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 #include "runs/command_line.h"
 #include "tests/bounded_child.h"
-#include "tests/sessions/recorded_run.h"
+#include "tests/fixtures/recorded_run.h"
 
 namespace duvo {
 namespace {
