@@ -11,10 +11,9 @@
 #include <ctime>
 
 #include "formats/atomic_file.h"
+#include "formats/canvas_file.h"
 #include "formats/dated_files.h"
-#include "formats/pcx_codec.h"
 #include "kit/kit.h"
-#include "shell/menu_strip.h"
 #include "shell/saved_state.h"
 #include "shell/strip_canvas.h"
 
@@ -57,75 +56,52 @@ int publish(const char* dir, const char* staged, char (&path)[state_path_size]) 
   return 0;
 }
 
-// The picture on the overlay page: the canvas page, with the rows under an open
-// strip (the quit button leaves the file menu's open) taken from where it saved them.
-void compose_canvas() {
-  copy_page(0, 2);
-  set_page(2);
-  if (strip_is_open()) {
-    move_to(0, 211);
-    put_block(strip_save.data(), strip_width, strip_height);
-  }
-}
-
 // Keeping at every step: whether it is on, this run's kept canvas (empty until the
 // first step with unsaved work), and the canvas as it was last kept.
 bool every_step = false;
 char run_path[state_path_size] = {};
 std::array<std::uint8_t, page_size> last_kept{};
 bool kept_once = false;
-
-// The canvas as painted (under an open strip, the rows it keeps) into last_kept.
-void take_canvas() {
-  for (int y = 0; y < screen_height; ++y) {
-    std::memcpy(last_kept.data() + y * screen_width, canvas_row(y), screen_width);
-  }
-}
-
-bool canvas_is_last_kept() {
-  for (int y = 0; y < screen_height; ++y) {
-    if (std::memcmp(last_kept.data() + y * screen_width, canvas_row(y), screen_width) !=
-        0) {
-      return false;
-    }
-  }
-  return true;
-}
+// The state directory the last new kept canvas went to; empty when there is no home.
+char state_dir[state_path_size] = {};
 
 // Writes last_kept as a PCX at path, whole or not at all. 0, or an errno value.
 int write_last_kept(const char* path) {
-  errno = 0;
-  if (!atomic_file_begin(path)) return errno != 0 ? errno : EIO;
-  if (!pcx_encode(last_kept.data(), 0, screen_width - 1, 0, screen_height - 1,
-                  palette_in_force(), atomic_file_write, nullptr)) {
-    atomic_file_abandon();
-    return errno != 0 ? errno : EIO;
+  return write_encoded_canvas(path, canvas_encoding::pcx,
+                              {last_kept.data(), palette_in_force()});
+}
+
+// The canvas in last_kept as a new kept canvas under a dated name, put into path.
+// It is written whole under a name of this run's own, which no kept canvas has, and
+// only then named as one: an ending cut short leaves no broken kept canvas. 0, or
+// an errno value (ENOENT with state_dir empty when there is no home).
+int keep_new_canvas(char (&path)[state_path_size]) {
+  if (!find_state_dir(state_dir)) {
+    state_dir[0] = '\0';
+    return ENOENT;
   }
-  return atomic_file_commit() ? 0 : (errno != 0 ? errno : EIO);
+  static char staged[state_path_size];
+  int error = make_state_dir(state_dir);
+  if (error != 0) return error;
+  if (std::snprintf(staged, sizeof staged, "%s/.unsaved-%ld.pcx", state_dir,
+                    static_cast<long>(getpid())) >= static_cast<int>(sizeof staged)) {
+    return ENAMETOOLONG;
+  }
+  error = write_last_kept(staged);
+  static char named[state_path_size];
+  if (error == 0) error = publish(state_dir, staged, named);
+  if (error != 0) {
+    unlink(staged);
+    return error;
+  }
+  std::memcpy(path, named, sizeof path);
+  return 0;
 }
 
 // The canvas in last_kept as this run's kept canvas: the first time under a new
 // dated name, as at the way out, then over that same file. 0, or an errno value.
 int keep_run_canvas() {
-  if (run_path[0] != '\0') return write_last_kept(run_path);
-  static char dir[state_path_size];
-  if (!find_state_dir(dir)) return ENOENT;
-  static char staged[state_path_size];
-  int error = make_state_dir(dir);
-  if (error != 0) return error;
-  if (std::snprintf(staged, sizeof staged, "%s/.unsaved-%ld.pcx", dir,
-                    static_cast<long>(getpid())) >= static_cast<int>(sizeof staged)) {
-    return ENAMETOOLONG;
-  }
-  error = write_last_kept(staged);
-  static char path[state_path_size];
-  if (error == 0) error = publish(dir, staged, path);
-  if (error != 0) {
-    unlink(staged);
-    return error;
-  }
-  std::memcpy(run_path, path, sizeof run_path);
-  return 0;
+  return run_path[0] != '\0' ? write_last_kept(run_path) : keep_new_canvas(run_path);
 }
 
 // Brings this run's kept canvas up to date with the canvas; true when it kept
@@ -141,8 +117,8 @@ bool keep_step_canvas(bool unsaved) {
     kept_once = false;
     return true;
   }
-  if (kept_once && canvas_is_last_kept()) return false;
-  take_canvas();
+  if (kept_once && canvas_is(last_kept)) return false;
+  take_canvas(last_kept);
   kept_once = true;
   if (const int error = keep_run_canvas(); error != 0) {
     std::fprintf(stderr, "duvo: unsaved canvas not kept: %s\n", std::strerror(error));
@@ -177,34 +153,16 @@ void keep_unsaved_canvas() {
     return;
   }
   if (!canvas_unsaved()) return;
-  static char dir[state_path_size];
-  if (!find_state_dir(dir)) {
-    std::fputs("duvo: unsaved canvas not kept: no home directory\n", stderr);
-    return;
-  }
-  // Written whole under a name of this run's own, which no kept canvas has, and
-  // only then named as one: an ending cut short leaves no broken kept canvas.
-  static char staged[state_path_size];
-  staged[0] = '\0';
-  int error = make_state_dir(dir);
-  if (error == 0 &&
-      std::snprintf(staged, sizeof staged, "%s/.unsaved-%ld.pcx", dir,
-                    static_cast<long>(getpid())) >= static_cast<int>(sizeof staged)) {
-    error = ENAMETOOLONG;
-    staged[0] = '\0';
-  }
-  if (error == 0) {
-    compose_canvas();
-    errno = 0;
-    if (make_pcx(0, 319, 0, 239, staged) != 0) error = errno != 0 ? errno : EIO;
-    set_page(0);
-  }
+  set_page(0);
+  take_canvas(last_kept);
   static char path[state_path_size];
-  if (error == 0) error = publish(dir, staged, path);
-  if (error != 0) {
-    if (staged[0] != '\0') unlink(staged);
-    std::fprintf(stderr, "duvo: unsaved canvas not kept: cannot write to %s: %s\n", dir,
-                 std::strerror(error));
+  if (const int error = keep_new_canvas(path); error != 0) {
+    if (state_dir[0] == '\0') {
+      std::fputs("duvo: unsaved canvas not kept: no home directory\n", stderr);
+    } else {
+      std::fprintf(stderr, "duvo: unsaved canvas not kept: cannot write to %s: %s\n",
+                   state_dir, std::strerror(error));
+    }
     return;
   }
   std::fprintf(stderr, "duvo: unsaved canvas kept as %s\n", path);

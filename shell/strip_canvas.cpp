@@ -1,6 +1,8 @@
 // The canvas while a strip is open.
 #include "shell/strip_canvas.h"
 
+#include <cstring>
+
 #include "kit/kit.h"
 #include "shell/menu_strip.h"
 #include "shell/undo_buttons.h"
@@ -19,6 +21,22 @@ const std::uint8_t* canvas_row(int y) {
     return strip_save.data() + (strip_bottom - y) * strip_width;
   }
   return page_pixels(0) + y * screen_width;
+}
+
+void take_canvas(std::array<std::uint8_t, page_size>& canvas) {
+  for (int y = 0; y < screen_height; ++y) {
+    std::memcpy(canvas.data() + y * screen_width, canvas_row(y), screen_width);
+  }
+}
+
+bool canvas_is(const std::array<std::uint8_t, page_size>& canvas) {
+  for (int y = 0; y < screen_height; ++y) {
+    if (std::memcmp(canvas.data() + y * screen_width, canvas_row(y), screen_width) !=
+        0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void lift_strip() {

@@ -13,9 +13,9 @@
 #include "kit/kit.h"
 #include "kit/kit_input.h"
 #include "sessions/replayer.h"
-#include "shell/menu_strip.h"
 #include "shell/session_runs.h"
 #include "shell/startup.h"
+#include "shell/strip_canvas.h"
 #include "shell/timelapse_out.h"
 #include "state/budgets.h"
 
@@ -45,16 +45,6 @@ int frames = 0;
 std::uint64_t squeeze_permille = 1000;
 std::uint64_t pending_cs = 0;
 std::uint64_t last_active_us = 0;
-
-// The canvas page with the rows under an open strip put back.
-void compose() {
-  std::memcpy(canvas.data(), page_pixels(0), page_size);
-  if (!strip_is_open()) return;
-  for (int r = 0; r < strip_height; ++r) {
-    std::memcpy(canvas.data() + (211 - r) * screen_width,
-                strip_save.data() + r * strip_width, strip_width);
-  }
-}
 
 // The rectangle where a and b differ; width 0 when nowhere.
 rect changed(const std::uint8_t* a, const std::uint8_t* b) {
@@ -101,7 +91,7 @@ void watch() {
   std::memcpy(latest_palette.data(), palette_in_force(), 768);
   if (!writing || failed) return;
   // The canvas as it stands whenever a frame is shown: the last of them ends the GIF.
-  compose();
+  take_canvas(canvas);
   const std::uint64_t now_cs = gif_cs(last_active_us);
   if (have_pending && now_cs < pending_cs + frame_cs) return;
   const std::uint8_t* against = have_pending ? pending.data() : previous.data();
