@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include "formats/gif_writer.h"
 #include "formats/pcx_codec.h"
 #include "formats/png_writer.h"
+#include "tests/formats/private_dir.h"
 
 namespace duvo {
 namespace {
@@ -42,17 +42,14 @@ std::vector<std::string> entries(const fs::path& dir) {
 class CanvasFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "duvo-canvas-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
     for (int i = 0; i < page_size; ++i) {
       pixels[i] = static_cast<std::uint8_t>(i % 640 < 320 ? i * 7 : 250 - i % 3);
     }
     for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::uint8_t>(i * 11 % 64);
   }
-  void TearDown() override { fs::remove_all(dir); }
 
-  fs::path dir;
+  testing::private_dir own;
+  const fs::path& dir = own.path;
   std::array<std::uint8_t, page_size> pixels{};
   std::array<std::uint8_t, 768> palette{};
 };

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "formats/dated_files.h"
+#include "tests/formats/private_dir.h"
 
 namespace duvo {
 namespace {
@@ -23,13 +23,6 @@ constexpr dated_kind kind = {"run-", ".rec"};
 
 class DatedFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "duvo-dated-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   void make(const std::string& name, std::uintmax_t size = 3) const {
     std::ofstream(dir / name) << "old";
     if (size != 3) fs::resize_file(dir / name, size);
@@ -54,7 +47,8 @@ class DatedFiles : public ::testing::Test {
     return name;
   }
 
-  fs::path dir;
+  testing::private_dir own;
+  const fs::path& dir = own.path;
 };
 
 TEST_F(DatedFiles, OnlyNamesOfItsKindCountInTheirOrder) {
