@@ -69,10 +69,15 @@ bool gif_encode(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t h
   return framed && closed;
 }
 
+bool gif_canvas(const encoded_canvas& canvas, canvas_sink sink, void* context) {
+  return gif_encode(canvas.pixels, screen_width, screen_height, canvas.palette, sink,
+                    context);
+}
+
 std::int16_t make_gif(const char* name) {
   if (name == nullptr || name[0] == '\0') return 1;
   const encoded_canvas canvas = {page_pixels(active_page()), palette_in_force()};
-  return write_encoded_canvas(name, canvas_encoding::gif, canvas) == 0 ? 0 : 1;
+  return write_encoded_canvas(name, gif_canvas, canvas) == 0 ? 0 : 1;
 }
 
 }  // namespace duvo

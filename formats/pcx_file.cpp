@@ -105,6 +105,11 @@ std::int16_t inspect_pcx(const char* name, pcx_header* header, bool* complete) {
   return result;
 }
 
+bool pcx_canvas(const encoded_canvas& canvas, canvas_sink sink, void* context) {
+  return pcx_encode(canvas.pixels, canvas.minx, canvas.maxx, canvas.miny, canvas.maxy,
+                    canvas.palette, sink, context);
+}
+
 std::int16_t make_pcx(std::int16_t minx, std::int16_t maxx, std::int16_t miny,
                       std::int16_t maxy, const char* name) {
   if (name == nullptr || name[0] == '\0') return 1;
@@ -116,7 +121,7 @@ std::int16_t make_pcx(std::int16_t minx, std::int16_t maxx, std::int16_t miny,
   // leaves it as it was.
   const encoded_canvas canvas = {
       kit::pages[kit::active].data(), kit::palette.data(), x0, x1, y0, y1};
-  return write_encoded_canvas(name, canvas_encoding::pcx, canvas) == 0 ? 0 : 1;
+  return write_encoded_canvas(name, pcx_canvas, canvas) == 0 ? 0 : 1;
 }
 
 }  // namespace duvo

@@ -67,8 +67,7 @@ char state_dir[state_path_size] = {};
 
 // Writes last_kept as a PCX at path, whole or not at all. 0, or an errno value.
 int write_last_kept(const char* path) {
-  return write_encoded_canvas(path, canvas_encoding::pcx,
-                              {last_kept.data(), palette_in_force()});
+  return write_encoded_canvas(path, pcx_canvas, {last_kept.data(), palette_in_force()});
 }
 
 // The canvas in last_kept as a new kept canvas under a dated name, put into path.

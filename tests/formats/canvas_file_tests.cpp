@@ -64,38 +64,37 @@ TEST_F(CanvasFile, EachEncodingWritesItsEncodersBytes) {
   part.maxy = 130;
   struct encoding_case {
     const char* name;
-    canvas_encoding encoding;
+    canvas_encoder encode;
     encoded_canvas canvas;
+    // The format's own encoder of the same pixels.
+    bool (*encoder)(const encoded_canvas&, bytes&);
   };
-  const encoding_case cases[] = {{"whole.pcx", canvas_encoding::pcx, whole},
-                                 {"part.pcx", canvas_encoding::pcx, part},
-                                 {"whole.png", canvas_encoding::png, whole},
-                                 {"whole.gif", canvas_encoding::gif, whole}};
+  const encoding_case cases[] = {
+      {"whole.pcx", pcx_canvas, whole,
+       [](const encoded_canvas& p, bytes& out) {
+         return pcx_encode(p.pixels, 0, 319, 0, 239, p.palette, collect, &out);
+       }},
+      {"part.pcx", pcx_canvas, part,
+       [](const encoded_canvas& p, bytes& out) {
+         return pcx_encode(p.pixels, 5, 17, 100, 130, p.palette, collect, &out);
+       }},
+      {"whole.png", png_canvas, whole,
+       [](const encoded_canvas& p, bytes& out) {
+         return png_encode(p.pixels, 320, 240, p.palette, collect, &out);
+       }},
+      {"whole.gif", gif_canvas, whole, [](const encoded_canvas& p, bytes& out) {
+         return gif_encode(p.pixels, 320, 240, p.palette, collect, &out);
+       }}};
   for (const encoding_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const encoded_canvas& p = c.canvas;
+    // A build without giflib encodes no GIF: the old file then stays.
+    const std::string old = "the old file\n";
     bytes expected;
-    bool encoded = false;
-    switch (c.encoding) {
-      case canvas_encoding::pcx:
-        encoded = pcx_encode(p.pixels, p.minx, p.maxx, p.miny, p.maxy, p.palette,
-                             collect, &expected);
-        break;
-      case canvas_encoding::png:
-        encoded = png_encode(p.pixels, screen_width, screen_height, p.palette, collect,
-                             &expected);
-        break;
-      case canvas_encoding::gif:
-        encoded = gif_encode(p.pixels, screen_width, screen_height, p.palette, collect,
-                             &expected);
-        break;
-    }
-    if (!encoded) {
-      ADD_FAILURE() << "this build cannot encode it";
-      continue;
-    }
-    std::ofstream(dir / c.name) << "the old file\n";
-    EXPECT_EQ(write_encoded_canvas((dir / c.name).c_str(), c.encoding, c.canvas), 0);
+    const bool encoded = c.encoder(c.canvas, expected);
+    if (!encoded) expected.assign(old.begin(), old.end());
+    std::ofstream(dir / c.name) << old;
+    EXPECT_EQ(write_encoded_canvas((dir / c.name).c_str(), c.encode, c.canvas) == 0,
+              encoded);
     EXPECT_EQ(contents(dir / c.name), expected);
   }
 }
@@ -104,16 +103,14 @@ TEST_F(CanvasFile, EachEncodingWritesItsEncodersBytes) {
 // file stays as it was and nothing else is left beside it.
 TEST_F(CanvasFile, AFailureLeavesTheOldFileAndNothingElse) {
   const encoded_canvas whole = {pixels.data(), palette.data()};
-  EXPECT_EQ(write_encoded_canvas((dir / "missing" / "pic.pcx").c_str(),
-                                 canvas_encoding::pcx, whole),
-            ENOENT);
+  EXPECT_EQ(
+      write_encoded_canvas((dir / "missing" / "pic.pcx").c_str(), pcx_canvas, whole),
+      ENOENT);
   encoded_canvas off_page = whole;
   off_page.minx = 300;
   off_page.maxx = 400;
   std::ofstream(dir / "pic.pcx") << "the old file\n";
-  EXPECT_EQ(
-      write_encoded_canvas((dir / "pic.pcx").c_str(), canvas_encoding::pcx, off_page),
-      EIO);
+  EXPECT_EQ(write_encoded_canvas((dir / "pic.pcx").c_str(), pcx_canvas, off_page), EIO);
   const std::string old = "the old file\n";
   EXPECT_EQ(contents(dir / "pic.pcx"), bytes(old.begin(), old.end()));
   EXPECT_EQ(entries(dir), std::vector<std::string>{"pic.pcx"});
