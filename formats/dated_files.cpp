@@ -85,7 +85,8 @@ bool list_dated(const char* dir, const dated_kind& kind, dated_list& list) {
 }
 
 int take_dated_name(const char* dir, const dated_kind& kind, std::time_t when,
-                    dated_taker take, void* context, char* path, std::size_t size) {
+                    dated_taker take, const void* context, char* path,
+                    std::size_t size) {
   std::tm local{};
   char stamp[32];
   if (localtime_r(&when, &local) == nullptr ||

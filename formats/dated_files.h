@@ -33,12 +33,13 @@ bool list_dated(const char* dir, const dated_kind& kind, dated_list& list);
 
 // Tries to take path, a free name so far: 0 once taken, EEXIST when the name is in
 // use (the next is tried), else the errno value that ends the search.
-using dated_taker = int (*)(const char* path, void* context);
+using dated_taker = int (*)(const char* path, const void* context);
 // Takes the first free name of the kind in dir for the second when: fills path with
 // it and returns 0, or the errno value (EEXIST once all 999 of the second are taken,
 // ENAMETOOLONG when path cannot hold one).
 int take_dated_name(const char* dir, const dated_kind& kind, std::time_t when,
-                    dated_taker take, void* context, char* path, std::size_t size);
+                    dated_taker take, const void* context, char* path,
+                    std::size_t size);
 
 // Removes the oldest files of the kind in dir until count are left, and while those
 // left take more than bytes (0: no bound); the one called keep (a name in dir)

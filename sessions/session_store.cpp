@@ -15,7 +15,7 @@ namespace {
 constexpr dated_kind kind = {"session-", ".duvo"};
 
 // A new session's name is taken by creating its file, which never replaces one.
-int begin_session_file(const char* path, void* start) {
+int begin_session_file(const char* path, const void* start) {
   return writer_begin(path, *static_cast<const std::int64_t*>(start));
 }
 
@@ -29,7 +29,7 @@ std::uint64_t session_order(const char* name) { return dated_order(kind, name); 
 
 int new_session_file(const char* dir, std::time_t start,
                      char (&path)[store_path_size]) {
-  std::int64_t seconds = static_cast<std::int64_t>(start);
+  const std::int64_t seconds = static_cast<std::int64_t>(start);
   return take_dated_name(dir, kind, start, begin_session_file, &seconds, path,
                          sizeof path);
 }

@@ -25,7 +25,7 @@ constexpr dated_kind kind = {"unsaved-", ".pcx"};
 // Gives the picture written at staged (the context) its name when path is free.
 // link() never replaces a file, so no kept canvas is ever written over; where the
 // file system has no links, the name is checked free first. 0, EEXIST or an errno.
-int name_staged(const char* path, void* staged) {
+int name_staged(const char* path, const void* staged) {
   const char* from = static_cast<const char*>(staged);
   if (link(from, path) == 0) {
     unlink(from);
@@ -47,8 +47,8 @@ static_assert(kept_canvas_limit >= 2, "the canvas just kept and at least one oth
 // ones. The one just kept stays whatever its name says, so a clock set back never
 // removes the work it has only now kept. 0, or an errno value.
 int publish(const char* dir, const char* staged, char (&path)[state_path_size]) {
-  const int error = take_dated_name(dir, kind, std::time(nullptr), name_staged,
-                                    const_cast<char*>(staged), path, sizeof path);
+  const int error = take_dated_name(dir, kind, std::time(nullptr), name_staged, staged,
+                                    path, sizeof path);
   if (error != 0) return error;
   // The dated name, and the run's own name gone, reach the disk.
   sync_directory_of(path);

@@ -101,6 +101,7 @@ int find_saving_session(std::uint64_t hash, char (&path)[session::store_path_siz
   }
   return 0;
 }
+
 }  // namespace
 
 void keep_sessions_in(const char* dir) { sessions_dir_given = dir; }

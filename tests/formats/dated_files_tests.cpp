@@ -89,15 +89,16 @@ TEST_F(DatedFiles, TheNewestAreListedFirst) {
 }
 
 // Creates the file, as a session's is made: a name in use is passed over.
-int create(const char* path, void* tries) {
-  ++*static_cast<int*>(tries);
+int tries = 0;
+int create(const char* path, const void*) {
+  ++tries;
   const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return errno;
   close(fd);
   return 0;
 }
 
-int refuse(const char*, void*) { return EACCES; }
+int refuse(const char*, const void*) { return EACCES; }
 
 TEST_F(DatedFiles, TheFirstFreeNameOfTheSecondIsTaken) {
   // Noon, local time, so the name's date is the day asked for wherever the test runs.
@@ -111,24 +112,25 @@ TEST_F(DatedFiles, TheFirstFreeNameOfTheSecondIsTaken) {
   make("run-20200102-120000.rec");
   make("run-20200102-120000-2.rec");
   char path[4096];
-  int tries = 0;
-  ASSERT_EQ(take_dated_name(dir.c_str(), kind, when, create, &tries, path, sizeof path),
-            0);
+  tries = 0;
+  ASSERT_EQ(
+      take_dated_name(dir.c_str(), kind, when, create, nullptr, path, sizeof path), 0);
   EXPECT_EQ(path, (dir / "run-20200102-120000-3.rec").string());
   EXPECT_EQ(tries, 3);
   // Every name of the second taken: the last said is that they are.
   for (int n = 4; n <= 999; ++n)
     make("run-20200102-120000-" + std::to_string(n) + ".rec");
-  EXPECT_EQ(take_dated_name(dir.c_str(), kind, when, create, &tries, path, sizeof path),
-            EEXIST);
+  EXPECT_EQ(
+      take_dated_name(dir.c_str(), kind, when, create, nullptr, path, sizeof path),
+      EEXIST);
   // Any other refusal ends the search at once; a name that does not fit is said.
   EXPECT_EQ(
       take_dated_name(dir.c_str(), kind, when + 1, refuse, nullptr, path, sizeof path),
       EACCES);
   char small[16];
-  EXPECT_EQ(
-      take_dated_name(dir.c_str(), kind, when + 1, create, &tries, small, sizeof small),
-      ENAMETOOLONG);
+  EXPECT_EQ(take_dated_name(dir.c_str(), kind, when + 1, create, nullptr, small,
+                            sizeof small),
+            ENAMETOOLONG);
 }
 
 // What stays: the one kept, whatever its date, and the newest others within the
