@@ -13,8 +13,8 @@ namespace {
 constexpr int strip_top = 201, strip_bottom = 211;
 // Between lift_strip and lay_strip the canvas page holds the whole picture.
 bool lifted = false;
-}  // namespace
 
+// Row y (0..239) of the picture as painted, from strip_save under an open strip.
 const std::uint8_t* canvas_row(int y) {
   // strip_save is in the block layout: the strip area's bottom row first.
   if (strip_is_open() && !lifted && y >= strip_top && y <= strip_bottom) {
@@ -22,6 +22,8 @@ const std::uint8_t* canvas_row(int y) {
   }
   return page_pixels(0) + y * screen_width;
 }
+
+}  // namespace
 
 void take_canvas(std::array<std::uint8_t, page_size>& canvas) {
   for (int y = 0; y < screen_height; ++y) {

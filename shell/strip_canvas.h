@@ -9,8 +9,6 @@
 
 namespace duvo {
 
-// Row y (0..239) of the picture as painted, from strip_save under an open strip.
-const std::uint8_t* canvas_row(int y);
 // The picture as painted, under any strip, copied whole into canvas.
 void take_canvas(std::array<std::uint8_t, page_size>& canvas);
 // Whether canvas holds the picture as painted, under any strip.
