@@ -152,6 +152,7 @@ void keep_unsaved_canvas() {
     return;
   }
   if (!canvas_unsaved()) return;
+  // The rest of the way out erases the active page first: the canvas's.
   set_page(0);
   take_canvas(last_kept);
   static char path[state_path_size];
