@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "formats/atomic_file.h"
+#include "formats/canvas_file.h"
 #include "formats/regular_file.h"
 #include "kit/kit.h"
 #include "kit/kit_state.h"
@@ -105,6 +105,11 @@ std::int16_t inspect_pcx(const char* name, pcx_header* header, bool* complete) {
   return result;
 }
 
+bool pcx_canvas(const encoded_canvas& canvas, canvas_sink sink, void* context) {
+  return pcx_encode(canvas.pixels, canvas.minx, canvas.maxx, canvas.miny, canvas.maxy,
+                    canvas.palette, sink, context);
+}
+
 std::int16_t make_pcx(std::int16_t minx, std::int16_t maxx, std::int16_t miny,
                       std::int16_t maxy, const char* name) {
   if (name == nullptr || name[0] == '\0') return 1;
@@ -114,13 +119,9 @@ std::int16_t make_pcx(std::int16_t minx, std::int16_t maxx, std::int16_t miny,
   if (x0 > x1 || y0 > y1) return 1;
   // The old file is replaced only once the new one is whole, so a failed save
   // leaves it as it was.
-  if (!atomic_file_begin(name)) return 1;
-  if (!pcx_encode(kit::pages[kit::active].data(), x0, x1, y0, y1, kit::palette.data(),
-                  atomic_file_write, nullptr)) {
-    atomic_file_abandon();
-    return 1;
-  }
-  return atomic_file_commit() ? 0 : 1;
+  const encoded_canvas canvas = {
+      kit::pages[kit::active].data(), kit::palette.data(), x0, x1, y0, y1};
+  return write_encoded_canvas(name, pcx_canvas, canvas) == 0 ? 0 : 1;
 }
 
 }  // namespace duvo

@@ -16,6 +16,14 @@ void keep_sessions_in(const char* dir);
 int run_recorded(const char* picture, bool record);
 // Replays the session that which names (nullptr: the newest) at speed.
 int run_replay(const char* which, int speed);
+// Finds the session that which names on the command line (SESSION of --replay;
+// SOURCE of --timelapse, with pictures): nullptr the newest kept; digits alone the
+// kept session --sessions numbers so, whatever file has that name (./3 is the file);
+// else the path of a session file or, with pictures, of a picture: then the newest
+// kept session that saved exactly its bytes, up to that save (*save says which, 0
+// for the others). False, with the reason said on stderr, when there is none.
+bool find_named_session(const char* which, bool pictures,
+                        char (&path)[session::store_path_size], int* save);
 // Prints the kept sessions, newest first, numbered as run_replay takes them.
 int list_kept_sessions();
 // The message and status for the session at path that the replayer refused, saying

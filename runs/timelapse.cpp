@@ -4,26 +4,19 @@
 // hundredths of a second of the GIF, the last held two seconds.
 #include "runs/timelapse.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "formats/byte_hash.h"
 #include "formats/gif_animation.h"
-#include "formats/regular_file.h"
 #include "kit/kit.h"
 #include "kit/kit_input.h"
 #include "runs/session_runs.h"
 #include "runs/timelapse_out.h"
 #include "sessions/replayer.h"
-#include "sessions/session_format.h"
-#include "sessions/session_reader.h"
 #include "shell/startup.h"
-#include "shell/strip_area.h"
+#include "shell/strip_canvas.h"
 #include "state/budgets.h"
 
 namespace duvo {
@@ -52,16 +45,6 @@ int frames = 0;
 std::uint64_t squeeze_permille = 1000;
 std::uint64_t pending_cs = 0;
 std::uint64_t last_active_us = 0;
-
-// The canvas page with the rows under an open strip put back.
-void compose() {
-  std::memcpy(canvas.data(), page_pixels(0), page_size);
-  if (!strip_is_open()) return;
-  for (int r = 0; r < strip_height; ++r) {
-    std::memcpy(canvas.data() + (strip_last_row - r) * screen_width,
-                strip_save.data() + r * strip_width, strip_width);
-  }
-}
 
 // The rectangle where a and b differ; width 0 when nowhere.
 rect changed(const std::uint8_t* a, const std::uint8_t* b) {
@@ -108,7 +91,7 @@ void watch() {
   std::memcpy(latest_palette.data(), palette_in_force(), 768);
   if (!writing || failed) return;
   // The canvas as it stands whenever a frame is shown: the last of them ends the GIF.
-  compose();
+  take_canvas(canvas);
   const std::uint64_t now_cs = gif_cs(last_active_us);
   if (have_pending && now_cs < pending_cs + frame_cs) return;
   const std::uint8_t* against = have_pending ? pending.data() : previous.data();
@@ -139,127 +122,16 @@ bool replay_once(const char* path, int stop_after_save, bool quiet) {
   return true;
 }
 
-// No save of the canvas writes a file near this size (the largest, a PCX of single
-// pixels of 192 and over, is 151 KiB): a larger file is no picture a session saved.
-constexpr std::uint64_t saved_picture_limit = std::uint64_t{1} << 20;
-
-// What the source file is, told by its first bytes and its size before anything
-// reads further, so a huge or endless file is refused at once.
-enum class source_kind { unreadable, not_regular, session, picture, neither };
-
-// A save writes one of these: a PCX's first byte, a PNG's or a GIF's signature.
-bool starts_a_picture(const std::uint8_t* head, std::size_t got) {
-  static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (got >= 1 && head[0] == 10) return true;
-  if (got >= sizeof png && std::memcmp(head, png, sizeof png) == 0) return true;
-  return got >= 6 &&
-         (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0);
-}
-
-// The kind of the file at source; for a picture, the hash of its bytes in *hash.
-source_kind look_at_source(const char* source, std::uint64_t* hash) {
-  std::int16_t opened = 0;
-  errno = 0;
-  std::FILE* file = open_regular_stream(source, &opened);
-  if (file == nullptr) {
-    if (errno == 0) errno = EIO;
-    return opened == 2 ? source_kind::not_regular : source_kind::unreadable;
-  }
-  static std::array<std::uint8_t, file_read_buffer_bytes> buffer;
-  std::size_t got = std::fread(buffer.data(), 1, session::magic.size(), file);
-  source_kind kind = source_kind::neither;
-  struct stat st;
-  if (got == session::magic.size() &&
-      std::memcmp(buffer.data(), session::magic.data(), got) == 0) {
-    kind = source_kind::session;
-  } else if (starts_a_picture(buffer.data(), got) && fstat(fileno(file), &st) == 0 &&
-             static_cast<std::uint64_t>(st.st_size) <= saved_picture_limit) {
-    kind = source_kind::picture;
-    // Read no further than the limit, should the file grow meanwhile.
-    std::uint64_t h = byte_hash(byte_hash_start, buffer.data(), got);
-    std::uint64_t total = got;
-    while (total <= saved_picture_limit &&
-           (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
-      h = byte_hash(h, buffer.data(), got);
-      total += got;
-    }
-    if (std::ferror(file) != 0) {
-      kind = source_kind::unreadable;
-      if (errno == 0) errno = EIO;
-    } else if (total > saved_picture_limit) {
-      kind = source_kind::neither;
-    }
-    *hash = h;
-  } else if (std::ferror(file) != 0) {
-    kind = source_kind::unreadable;
-    if (errno == 0) errno = EIO;
-  }
-  const int error = errno;
-  std::fclose(file);
-  errno = error;
-  return kind;
-}
-
-// The newest kept session that saved exactly the bytes hashed, and which of its
-// saves that was; 0 when none did.
-int find_saving_session(std::uint64_t hash, char (&path)[session::store_path_size]) {
-  static char dir[session::store_path_size];
-  static char names[session_limit][256];
-  const int found = find_sessions_dir(dir) ? session::list_sessions(dir, names) : 0;
-  static session::summary s;
-  for (int i = 0; i < found; ++i) {
-    if (std::snprintf(path, sizeof path, "%s/%s", dir, names[i]) >=
-        static_cast<int>(sizeof path)) {
-      continue;
-    }
-    const bool read = session::reader_open(path, &s, true, hash);
-    session::reader_close();
-    if (read && s.save_found > 0) return s.save_found;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int run_timelapse(const char* source, const char* out, int seconds, int scale) {
   static char path[session::store_path_size];
   int stop_after_save = 0;
   write_error = 0;
-  static char dir[session::store_path_size];
-  // A number is a session as --sessions numbers them, unless a file has that name.
-  const bool numbered = source[0] >= '0' && source[0] <= '9' &&
-                        std::strspn(source, "0123456789") == std::strlen(source) &&
-                        access(source, F_OK) != 0;
-  if (numbered) {
-    if (!find_sessions_dir(dir) || !session::find_session(dir, source, path)) {
-      std::fprintf(stderr, "duvo: no such session: %s\n", source);
-      return exit_usage;
-    }
-  } else {
-    std::uint64_t hash = 0;
-    const source_kind kind = look_at_source(source, &hash);
-    if (kind == source_kind::unreadable || kind == source_kind::not_regular) {
-      std::fprintf(stderr, "duvo: cannot read %s: %s\n", source,
-                   kind == source_kind::not_regular ? "not a regular file"
-                                                    : std::strerror(errno));
-      return exit_usage;
-    }
-    if (kind == source_kind::session) {
-      std::snprintf(path, sizeof path, "%s", source);
-    } else if (kind == source_kind::picture) {
-      stop_after_save = find_saving_session(hash, path);
-    }
-    if (kind != source_kind::session && stop_after_save == 0) {
-      std::fprintf(
-          stderr,
-          "duvo: %s is neither a session file nor a picture that a kept session "
-          "saved\n",
-          source);
-      return exit_usage;
-    }
-  }
-  // A numbered source is the kept session it names.
-  if (const char* lost = timelapse_out_refusal(out, numbered ? path : source)) {
+  if (!find_named_session(source, true, path, &stop_after_save)) return exit_usage;
+  // A picture names the session that saved it; what must not be lost is the picture.
+  if (const char* lost =
+          timelapse_out_refusal(out, stop_after_save > 0 ? source : path)) {
     std::fprintf(stderr, "duvo: will not write over %s: it is %s\n", out, lost);
     return exit_usage;
   }

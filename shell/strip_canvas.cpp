@@ -1,6 +1,8 @@
 // The canvas while a strip is open.
 #include "shell/strip_canvas.h"
 
+#include <cstring>
+
 #include "kit/kit.h"
 #include "shell/strip_area.h"
 #include "shell/undo_buttons.h"
@@ -10,14 +12,32 @@ namespace duvo {
 namespace {
 // Between lift_strip and lay_strip the canvas page holds the whole picture.
 bool lifted = false;
-}  // namespace
 
+// Row y (0..239) of the picture as painted, from strip_save under an open strip.
 const std::uint8_t* canvas_row(int y) {
   // strip_save is in the block layout: the strip area's bottom row first.
   if (strip_is_open() && !lifted && y >= strip_first_row && y <= strip_last_row) {
     return strip_save.data() + (strip_last_row - y) * strip_width;
   }
   return page_pixels(0) + y * screen_width;
+}
+
+}  // namespace
+
+void take_canvas(std::array<std::uint8_t, page_size>& canvas) {
+  for (int y = 0; y < screen_height; ++y) {
+    std::memcpy(canvas.data() + y * screen_width, canvas_row(y), screen_width);
+  }
+}
+
+bool canvas_is(const std::array<std::uint8_t, page_size>& canvas) {
+  for (int y = 0; y < screen_height; ++y) {
+    if (std::memcmp(canvas.data() + y * screen_width, canvas_row(y), screen_width) !=
+        0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void lift_strip() {

@@ -131,6 +131,43 @@ TEST(SessionOptions, NothingKept) {
   EXPECT_FALSE(std::filesystem::exists("out.gif"));
 }
 
+// A number names a kept session as --sessions shows it, for a replay and a
+// time-lapse alike, whatever file has that name; ./2 is the file.
+TEST(SessionOptions, ANumberIsAKeptSessionWhateverFileHasItsName) {
+  picture_dir dir;
+  script::reset();
+  script::key(' ');
+  script::mouse(300, 20, 0, 5);
+  std::string kept;
+  record_run(nullptr, &kept);
+  std::filesystem::copy_file(kept, "2");
+  struct named_case {
+    std::vector<const char*> args;
+    int status;
+    const char* said;  // the start of it
+  };
+  const named_case cases[] = {
+      {{"--replay", "2"}, 2, "duvo: no such session: 2\n"},
+      {{"--timelapse", "2", "out.gif"}, 2, "duvo: no such session: 2\n"},
+      {{"--replay", "./2"}, 0, ""},
+      {{"--timelapse", "./2", "out.gif"}, 0, "duvo: time-lapse written to out.gif"},
+      {{"--replay", "1"}, 0, ""},
+      {{"--timelapse", "1", "out.gif"}, 0, "duvo: time-lapse written to out.gif"},
+  };
+  for (const named_case& c : cases) {
+    std::vector<const char*> argv = {"duvo"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(std::string(c.args[0]) + " " + c.args[1]);
+    std::filesystem::remove("out.gif");
+    script::reset();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_command_line(static_cast<int>(argv.size()), argv.data()), c.status);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+    EXPECT_EQ(std::filesystem::exists("out.gif"), c.status == 0 && c.args.size() == 3);
+  }
+}
+
 // A FIFO named as a session, or lying among the kept ones, is no session: each use
 // says so at once and never waits for a writer. Each run is bounded.
 TEST(SessionOptions, AFifoIsNoSessionAndIsNeverWaitedOn) {

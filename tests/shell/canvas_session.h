@@ -28,8 +28,7 @@ struct watch {
 inline watch w;
 
 inline void observe() {
-  for (int y = 0; y < screen_height; ++y)
-    std::memcpy(w.canvas.data() + y * screen_width, canvas_row(y), screen_width);
+  take_canvas(w.canvas);
   if (!w.started) {
     std::memcpy(w.sheet.data(), page_pixels(1), page_size);
     std::memcpy(w.palette.data(), palette_in_force(), w.palette.size());
