@@ -11,7 +11,6 @@
 #include "devices/wait_rule.h"
 #include "kit/device.h"
 #include "kit/kit.h"
-#include "kit/kit_input.h"
 
 namespace duvo {
 
@@ -409,7 +408,7 @@ void reset() {
   frame_palette.fill(0);
   frame_cursor = false;
   closing_shown = false;
-  kit::reset_session();
+  reset_kit();
   display_open = false;
 }
 
