@@ -88,13 +88,17 @@ std::uint64_t cursor_due_in_us(const shown_page& shown, std::uint64_t now_us) {
   return now_us >= due ? 0 : due - now_us;
 }
 
+bool cursor_drawn_over(bool cursor_on, bool finger_last) {
+  return cursor_on && !finger_last;
+}
+
 frame_due take_frame_due(shown_page& shown, std::int16_t x, std::int16_t y,
-                         std::uint64_t now_us) {
+                         bool finger_last, std::uint64_t now_us) {
   shown.cursor_pending = false;
   shown.drawn_us = now_us;
   const bool was_drawn = shown.cursor_drawn;
   const int old_x = shown.cursor_x, old_y = shown.cursor_y;
-  shown.cursor_drawn = shown.cursor_on;
+  shown.cursor_drawn = cursor_drawn_over(shown.cursor_on, finger_last);
   shown.cursor_x = x;
   shown.cursor_y = y;
   const bool cursor_changed = was_drawn != shown.cursor_drawn ||

@@ -60,10 +60,14 @@ void take_shown_pixels(shown_page& shown, const std::uint8_t* pixels);
 void cursor_moved(shown_page& shown);
 // How long from now_us until the cursor may follow the pointer again; 0 when it may.
 std::uint64_t cursor_due_in_us(const shown_page& shown, std::uint64_t now_us);
-// Puts the cursor at (x, y), drawn when the kit shows it, and takes what is due to
-// be drawn, as the window draws it at now_us: nothing when nothing changed.
+// Whether the cursor is drawn when the kit shows it (cursor_on): not while the last
+// pointer was a finger, which covers the point itself; a pen or the mouse shows it.
+bool cursor_drawn_over(bool cursor_on, bool finger_last);
+// Puts the cursor at (x, y), drawn as cursor_drawn_over says (finger_last: the last
+// pointer was a finger), and takes what is due to be drawn, as the window draws it
+// at now_us: nothing when nothing changed.
 frame_due take_frame_due(shown_page& shown, std::int16_t x, std::int16_t y,
-                         std::uint64_t now_us);
+                         bool finger_last, std::uint64_t now_us);
 // Columns x0..x1 of page row y in the shown colours, with the cursor over them
 // where it is drawn, into out[0..x1 - x0].
 void compose_row(const shown_page& shown, int y, int x0, int x1, std::uint32_t* out);

@@ -193,7 +193,8 @@ void render() {
     shown.cursor_pending = false;
     return;
   }
-  const frame_due due = take_frame_due(shown, pointer_x, pointer_y, now_us());
+  const frame_due due =
+      take_frame_due(shown, pointer_x, pointer_y, pointer.finger_last, now_us());
   for (int i = 0; i < due.count; ++i) {
     const page_rect& r = due.rects[i];
     for (int y = r.y0; y <= r.y1; ++y) {
@@ -216,8 +217,12 @@ void take_input() {
   if (web_take_input_seen() == 0) return;
   input_seen = true;
   const std::int16_t old_x = pointer_x, old_y = pointer_y;
+  const bool was_finger = pointer.finger_last;
   read_page_pointer(false);
-  if (pointer_x != old_x || pointer_y != old_y) cursor_moved(shown);
+  // A finger hides the cursor, and the mouse or a pen brings it back, where it is.
+  if (pointer_x != old_x || pointer_y != old_y || pointer.finger_last != was_finger) {
+    cursor_moved(shown);
+  }
 }
 
 // Key bytes not yet read: an extended key's second byte waits here.

@@ -191,7 +191,7 @@ bool handle(const SDL_Event& e) {
       // A touch comes as finger events; the mouse SDL would make of it is not a
       // second input (SDL is also asked not to make one).
       if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
-      touch.touch_last = false;
+      touch.touch_last = touch.finger_last = false;
       input_seen = true;
       cursor_moved(shown);
       return false;
