@@ -1,8 +1,9 @@
 // What the window device's files share, and no other file: the SDL window and its
 // X display, what it shows, the fingers, and the calls its files make of one
-// another. window_device.cpp opens the window and takes its events,
-// window_render.cpp draws, window_wait.cpp sleeps, window_full_screen.cpp and
-// window_title.cpp speak to the X display for what SDL does not do there.
+// another. window_device.cpp opens the window and reads the pointer,
+// window_events.cpp takes its events, window_render.cpp draws, window_wait.cpp sleeps,
+// window_full_screen.cpp and window_title.cpp speak to the X display for what SDL does
+// not do there.
 #pragma once
 
 #include <SDL.h>
@@ -44,6 +45,11 @@ void output_size(int* w, int* h);
 // touch the finger's (finger_x, finger_y) until the mouse moves.
 void pointer_now(std::int16_t finger_x, std::int16_t finger_y, std::int16_t* x,
                  std::int16_t* y, std::uint32_t* state);
+// The events' state as at opening: no press, key or drop waiting.
+void reset_events();
+// The mouse buttons pressed since the last poll (SDL's masks), taken: a click
+// quicker than a poll period still reaches the program, held for that one poll.
+std::uint32_t take_pressed_since_poll();
 // Handles one event; returns whether the window must be drawn again.
 bool handle(const SDL_Event& e);
 // Handles every event already waiting, drawing again at most once.
