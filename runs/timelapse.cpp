@@ -11,7 +11,6 @@
 
 #include "formats/gif_animation.h"
 #include "kit/kit.h"
-#include "kit/kit_input.h"
 #include "runs/session_runs.h"
 #include "runs/timelapse_out.h"
 #include "sessions/replayer.h"
@@ -116,7 +115,7 @@ bool replay_once(const char* path, int stop_after_save, bool quiet) {
   static char picture[session::name_limit + 1];
   const bool named = session::replay_picture(picture);
   // Each pass starts the program as it starts in a process of its own.
-  kit::reset_session();
+  reset_kit();
   run_program(named ? picture : nullptr);
   session::set_frame_watch(nullptr);
   return true;

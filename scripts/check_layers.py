@@ -3,12 +3,12 @@
 
 Every `#include "room/..."` (and `<room/...>`) of the program's folders is read; a
 room may include its own headers and those of the rooms below it, as the table
-says, and nothing else; a path that climbs with ".." is refused wherever it leads.
-Inside a room its files (a header and its source as one) stand on floors: an
-include loop among them is refused. Each room's CMakeLists.txt is read too: its
-libraries may link and see only the same rooms, and reach each of them; its
-README.md's "May use:" line names exactly them. Each fault is printed as
-FILE:LINE: what is wrong.
+says, and nothing else; a path that climbs with ".." is refused wherever it leads,
+and a header private to its room is refused outside it. Inside a room its files (a
+header and its source as one) stand on floors: an include loop among them is
+refused. Each room's CMakeLists.txt is read too: its libraries may link and see only
+the same rooms, and reach each of them; its README.md's "May use:" line names exactly
+them. Each fault is printed as FILE:LINE: what is wrong.
 """
 import pathlib
 import re
@@ -35,6 +35,13 @@ ALLOWED = {
 
 # Beside the rooms and over them all, as the tests are: their headers are their own.
 BESIDE = {"bench"}
+
+# Headers private to a room: shared by its own files alone, refused anywhere else in
+# the program (the room's public header gives the others what they need).
+PRIVATE = {
+    "kit/kit_state.h": "kit",
+    "kit/kit_input.h": "kit",
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 # A library of a room, the libraries it links and the rooms' header folders it adds.
@@ -177,6 +184,23 @@ def readme_faults(root):
             yield f"{where}: May use: names {', '.join(extra)}, which the table does not allow"
 
 
+def private_faults(root):
+    for room in ALLOWED:
+        for path in sorted((root / room).rglob("*")):
+            if path.suffix not in (".cpp", ".h"):
+                continue
+            lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
+            for number, line in enumerate(lines, 1):
+                match = INCLUDE.match(line)
+                included = match and (match.group(1) or match.group(2))
+                owner = PRIVATE.get(included)
+                if owner is not None and owner != room:
+                    yield (f"{path.relative_to(root)}:{number}: includes \"{included}\", "
+                           f"private to {owner}")
+
+
+
+
 def cmake_calls(path):
     """The CMake file's text without its comments, and the line each offset is on."""
     text = "\n".join(re.sub(r"#.*", "", line) for line in path.read_text().splitlines())
@@ -257,7 +281,7 @@ def unlinked_arrows(root):
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-    found = list(faults(root)) + list(link_faults(root))
+    found = list(faults(root)) + list(link_faults(root)) + list(private_faults(root))
     found += list(include_loops(root)) + list(readme_faults(root)) + list(unlinked_arrows(root))
     for fault in found:
         print(fault)

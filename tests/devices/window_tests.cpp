@@ -13,7 +13,6 @@
 #include "devices/window_layout.h"
 #include "kit/device.h"
 #include "kit/kit.h"
-#include "kit/kit_input.h"
 #include "tests/devices/poll_counter.h"
 #include "tests/devices/x_geometry.h"
 
@@ -24,7 +23,7 @@ class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    kit::reset_session();
+    reset_kit();
     set_video_mode(graphics_mode);
     ASSERT_FALSE(display_failed());
     for (Uint32 id = 1; id < 64 && window == nullptr; ++id) {
@@ -32,7 +31,7 @@ class WindowTest : public testing::Test {
     }
     ASSERT_NE(window, nullptr);
   }
-  void TearDown() override { kit::reset_session(); }
+  void TearDown() override { reset_kit(); }
 
   // Lets the window system deliver what the test asked of it.
   static void settle() {
@@ -212,7 +211,7 @@ TEST_F(WindowTest, AShortWaitSleepsInsteadOfSpinning) {
 
 TEST_F(WindowTest, ASignalIsHeardWithTheWindowOpen) {
   for (int sig : {SIGINT, SIGTERM}) {
-    kit::reset_session();
+    reset_kit();
     set_video_mode(graphics_mode);
     std::raise(sig);
     EXPECT_TRUE(quit_requested()) << sig;
@@ -241,7 +240,7 @@ TEST_F(WindowTest, ACloseRequestEndsALongLoad) {
 
   for (const char* how : {"the window closed", "SIGTERM"}) {
     SCOPED_TRACE(how);
-    kit::reset_session();
+    reset_kit();
     set_video_mode(graphics_mode);
     set_color(3);
     fill_rect(0, 319, 0, 239);
@@ -310,7 +309,7 @@ TEST_F(WindowTest, FullScreenCoversTheScreenAndComesBack) {
 }
 
 TEST(WindowDevice, NoDisplayFailsCleanly) {
-  kit::reset_session();
+  reset_kit();
   const char* old = std::getenv("SDL_VIDEODRIVER");
   const std::string saved = old != nullptr ? old : "";
   setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
@@ -327,7 +326,7 @@ TEST(WindowDevice, NoDisplayFailsCleanly) {
   } else {
     unsetenv("SDL_VIDEODRIVER");
   }
-  kit::reset_session();
+  reset_kit();
 }
 
 }  // namespace
