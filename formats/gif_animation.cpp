@@ -1,46 +1,131 @@
-// The time-lapse's animated GIF, encoded by giflib into the atomic writer.
+// The time-lapse's animated GIF, written record by record into the atomic writer.
+// Each frame is cut to the rectangle where the canvas shown so far differs from the
+// page, then coded in the smallest of up to four ways: opaque or with the unchanged
+// pixels transparent, in the full colour table or in a local one of the colours the
+// frame uses; the sizes are counted by the LZW encoder before one is written.
 #include "formats/gif_animation.h"
-
-#include <gif_lib.h>
 
 #include <array>
 #include <cstring>
 
 #include "formats/atomic_file.h"
+#include "formats/gif_lzw.h"
+#include "formats/gif_records.h"
 #include "kit/kit.h"
-#include "kit/palette_bits.h"
 
 namespace duvo {
 namespace {
 
-GifFileType* gif = nullptr;
+bool open = false;
 int zoom = 1;
-std::array<GifColorType, 256> first_colours;
-// One scaled row: the widest page the largest scale makes.
+std::array<std::uint8_t, 768> first_palette;  // the run's first, 6-bit
+std::array<std::uint8_t, 768> first_table;    // the global colour table, 8-bit
+// What a viewer shows once the frames so far are drawn: indices, and the palette
+// they were last drawn in.
+std::array<std::uint8_t, page_size> shown;
+std::array<std::uint8_t, 768> shown_palette;
+bool anything_shown = false;
+
+// One scaled row of each of a pixel's two choices.
 constexpr int largest_scale = 4;
-std::array<GifPixelType, screen_width * largest_scale> row;
+std::array<std::uint8_t, screen_width * largest_scale> row_a, row_b;
 
-int to_writer(GifFileType*, const GifByteType* bytes, int size) {
-  return atomic_file_write(nullptr, bytes, static_cast<std::size_t>(size)) ? size : 0;
+bool to_file(void*, const std::uint8_t* bytes, std::size_t size) {
+  return atomic_file_write(nullptr, bytes, size);
 }
 
-void colours_of(const std::uint8_t* palette, std::array<GifColorType, 256>& out) {
-  for (int i = 0; i < 256; ++i) {
-    out[i].Red = component_to_8_bits(palette[3 * i]);
-    out[i].Green = component_to_8_bits(palette[3 * i + 1]);
-    out[i].Blue = component_to_8_bits(palette[3 * i + 2]);
+struct rect {
+  int left, top, width, height;
+};
+
+// A way of coding the frame: the table and which pixels are transparent.
+struct coding {
+  bool transparent;  // unchanged pixels may be the transparent index
+  int table_bits;    // 0: the full table (global or the frame's own); 1..8 local
+  int transparent_index;
+  std::array<std::uint8_t, 256> index;  // page index -> coded index
+  std::array<std::uint8_t, 768> table;  // a local table's colours
+  std::size_t bytes;                    // what it costs, table included
+};
+
+// The colours a frame uses (every pixel, and the changed ones alone).
+std::array<bool, 256> used_all, used_changed;
+
+// Where page and shown differ inside r; width 0 when nowhere.
+rect changed_in(const std::uint8_t* page, rect r) {
+  int x0 = r.left + r.width, x1 = r.left - 1, y0 = r.top + r.height, y1 = r.top - 1;
+  for (int y = r.top; y < r.top + r.height; ++y) {
+    const std::uint8_t* p = page + y * screen_width;
+    const std::uint8_t* s = shown.data() + y * screen_width;
+    int l = r.left, e = r.left + r.width - 1;
+    while (l <= e && p[l] == s[l]) ++l;
+    if (l > e) continue;
+    while (p[e] == s[e]) --e;
+    if (y < y0) y0 = y;
+    y1 = y;
+    if (l < x0) x0 = l;
+    if (e > x1) x1 = e;
   }
+  if (y1 < y0) return {r.left, r.top, 0, 0};
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-// The loop-for-ever block that browsers and viewers read.
-bool put_loop() {
-  static const GifByteType netscape[] = {'N', 'E', 'T', 'S', 'C', 'A',
-                                         'P', 'E', '2', '.', '0'};
-  static const GifByteType forever[] = {1, 0, 0};
-  return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif, sizeof netscape, netscape) == GIF_OK &&
-         EGifPutExtensionBlock(gif, sizeof forever, forever) == GIF_OK &&
-         EGifPutExtensionTrailer(gif) == GIF_OK;
+// Codes the rectangle of page the way c says, counted (sink nullptr) or written.
+bool code_frame(const std::uint8_t* page, rect r, const coding& c, lzw_sink sink,
+                std::size_t* bytes) {
+  lzw_encoder lzw;
+  const int min_size = c.table_bits == 0 ? 8 : c.table_bits;
+  lzw_begin(&lzw, min_size, sink, nullptr);
+  const int w = r.width * zoom;
+  for (int y = r.top; y < r.top + r.height; ++y) {
+    const std::uint8_t* p = page + y * screen_width + r.left;
+    const std::uint8_t* s = shown.data() + y * screen_width + r.left;
+    for (int x = 0; x < r.width; ++x) {
+      const std::uint8_t v = c.index[p[x]];
+      std::uint8_t a = v, b = v;
+      if (c.transparent && p[x] == s[x]) {
+        a = static_cast<std::uint8_t>(c.transparent_index);
+        // Its own colour only where the table holds it.
+        b = c.table_bits == 0 || used_changed[p[x]] ? v : a;
+      }
+      for (int k = 0; k < zoom; ++k) {
+        row_a[x * zoom + k] = a;
+        row_b[x * zoom + k] = b;
+      }
+    }
+    for (int k = 0; k < zoom; ++k)
+      lzw_add(&lzw, row_a.data(), c.transparent ? row_b.data() : nullptr,
+              static_cast<std::size_t>(w));
+  }
+  const bool ok = lzw_end(&lzw);
+  *bytes = lzw_size(lzw);
+  return ok;
+}
+
+// The smallest table that holds count entries: its bits (1..8).
+int bits_for(int count) {
+  int bits = 1;
+  while ((1 << bits) < count) ++bits;
+  return bits;
+}
+
+// A local table of the colours used (and a transparent entry after them), false
+// when they do not fit in 256 entries.
+bool make_local(coding* c, const std::array<bool, 256>& used, bool transparent,
+                const std::uint8_t* colours) {
+  int n = 0;
+  c->table.fill(0);
+  for (int i = 0; i < 256; ++i) {
+    c->index[i] = static_cast<std::uint8_t>(used[i] ? n : 0);
+    if (!used[i]) continue;
+    std::memcpy(c->table.data() + 3 * n, colours + 3 * i, 3);
+    ++n;
+  }
+  if (n + (transparent ? 1 : 0) > 256) return false;
+  c->transparent = transparent;
+  c->transparent_index = transparent ? n : -1;
+  c->table_bits = bits_for(n + (transparent ? 1 : 0));
+  return true;
 }
 
 }  // namespace
@@ -49,77 +134,109 @@ bool gif_animation_begin(const char* name, int scale, const std::uint8_t* palett
   gif_animation_abandon();
   if (scale < 1 || scale > largest_scale || !atomic_file_begin(name)) return false;
   zoom = scale;
-  int error = 0;
-  gif = EGifOpen(nullptr, to_writer, &error);
-  if (gif == nullptr) {
-    atomic_file_abandon();
-    return false;
-  }
-  EGifSetGifVersion(gif, true);
-  colours_of(palette, first_colours);
-  ColorMapObject* map = GifMakeMapObject(256, first_colours.data());
-  const bool ok = map != nullptr &&
-                  EGifPutScreenDesc(gif, screen_width * zoom, screen_height * zoom, 8,
-                                    0, map) == GIF_OK &&
-                  put_loop();
-  GifFreeMapObject(map);
+  open = true;
+  anything_shown = false;
+  gif_colour_table(palette, first_table.data());
+  std::memcpy(first_palette.data(), palette, 768);
+  std::memcpy(shown_palette.data(), palette, 768);
+  const bool ok = gif_put_screen(to_file, nullptr, true, screen_width * zoom,
+                                 screen_height * zoom, first_table.data()) &&
+                  gif_put_loop(to_file, nullptr);
   if (!ok) gif_animation_abandon();
   return ok;
 }
 
 bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
                          int height, int delay_cs, const std::uint8_t* palette) {
-  if (gif == nullptr || left < 0 || top < 0 || width < 1 || height < 1 ||
+  if (!open || left < 0 || top < 0 || width < 1 || height < 1 ||
       left + width > screen_width || top + height > screen_height) {
     return false;
   }
-  GraphicsControlBlock control{};
-  control.DisposalMode = DISPOSE_DO_NOT;
-  control.DelayTime = delay_cs < 1 ? 1 : (delay_cs > 65535 ? 65535 : delay_cs);
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
-  GifByteType extension[4];
-  const std::size_t length = EGifGCBToExtension(&control, extension);
-  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length),
-                       extension) != GIF_OK) {
+  static std::array<std::uint8_t, 768> frame_palette, frame_table;
+  std::memcpy(frame_palette.data(), palette != nullptr ? palette : first_palette.data(),
+              768);
+  gif_colour_table(frame_palette.data(), frame_table.data());
+  const bool own_table = std::memcmp(frame_table.data(), first_table.data(), 768) != 0;
+  // Unchanged pixels can be left to show through only in the colours they show in.
+  const bool same_colours =
+      anything_shown &&
+      std::memcmp(frame_palette.data(), shown_palette.data(), 768) == 0;
+  rect r = {left, top, width, height};
+  if (same_colours) {
+    r = changed_in(page, r);
+    // Nothing changed: one pixel as it is, for the frame's time.
+    if (r.width == 0) r = {left, top, 1, 1};
+  }
+  used_all.fill(false);
+  used_changed.fill(false);
+  for (int y = r.top; y < r.top + r.height; ++y) {
+    const std::uint8_t* p = page + y * screen_width;
+    const std::uint8_t* s = shown.data() + y * screen_width;
+    for (int x = r.left; x < r.left + r.width; ++x) {
+      used_all[p[x]] = true;
+      if (!same_colours || p[x] != s[x]) used_changed[p[x]] = true;
+    }
+  }
+  // The ways to weigh: the full table opaque, or with an index no changed pixel
+  // uses transparent; a local table of the colours used, opaque or with a
+  // transparent entry of its own.
+  static std::array<coding, 4> ways;
+  int count = 0;
+  coding& full = ways[count++];
+  full.transparent = false;
+  full.table_bits = 0;
+  full.transparent_index = -1;
+  for (int i = 0; i < 256; ++i) full.index[i] = static_cast<std::uint8_t>(i);
+  if (same_colours) {
+    int free_index = -1;
+    for (int i = 0; i < 256 && free_index < 0; ++i)
+      if (!used_changed[i]) free_index = i;
+    if (free_index >= 0) {
+      coding& t = ways[count++];
+      t = full;
+      t.transparent = true;
+      t.transparent_index = free_index;
+    }
+  }
+  if (make_local(&ways[count], used_all, false, frame_table.data())) ++count;
+  if (same_colours && make_local(&ways[count], used_changed, true, frame_table.data()))
+    ++count;
+  int best = 0;
+  for (int i = 0; i < count; ++i) {
+    coding& c = ways[i];
+    std::size_t data = 0;
+    code_frame(page, r, c, nullptr, &data);
+    c.bytes = data + (c.table_bits > 0 ? std::size_t{3} << c.table_bits
+                                       : (own_table ? 768 : 0));
+    if (c.bytes < ways[best].bytes) best = i;
+  }
+  const coding& c = ways[best];
+  int table_bits = c.table_bits;
+  const std::uint8_t* table = c.table.data();
+  if (table_bits == 0 && own_table) {
+    table = frame_table.data();
+    table_bits = 8;
+  }
+  std::size_t written = 0;
+  if (!gif_put_control(to_file, nullptr, delay_cs, c.transparent_index) ||
+      !gif_put_frame(to_file, nullptr, r.left * zoom, r.top * zoom, r.width * zoom,
+                     r.height * zoom, table_bits, table) ||
+      !code_frame(page, r, c, to_file, &written)) {
     return false;
   }
-  ColorMapObject* map = nullptr;
-  if (palette != nullptr) {
-    static std::array<GifColorType, 256> colours;
-    colours_of(palette, colours);
-    if (std::memcmp(colours.data(), first_colours.data(), sizeof colours) != 0) {
-      map = GifMakeMapObject(256, colours.data());
-      if (map == nullptr) return false;
-    }
-  }
-  // giflib keeps a copy of the last frame's own table and forgets it, unfreed, at a
-  // frame without one.
-  if (map == nullptr && gif->Image.ColorMap != nullptr) {
-    GifFreeMapObject(gif->Image.ColorMap);
-    gif->Image.ColorMap = nullptr;
-  }
-  const int ok = EGifPutImageDesc(gif, left * zoom, top * zoom, width * zoom,
-                                  height * zoom, false, map);
-  GifFreeMapObject(map);
-  if (ok != GIF_OK) return false;
   for (int y = top; y < top + height; ++y) {
-    const std::uint8_t* source = page + y * screen_width + left;
-    for (int x = 0; x < width; ++x) {
-      for (int k = 0; k < zoom; ++k) row[x * zoom + k] = source[x];
-    }
-    for (int k = 0; k < zoom; ++k) {
-      if (EGifPutLine(gif, row.data(), width * zoom) != GIF_OK) return false;
-    }
+    std::memcpy(shown.data() + y * screen_width + left, page + y * screen_width + left,
+                static_cast<std::size_t>(width));
   }
+  std::memcpy(shown_palette.data(), frame_palette.data(), 768);
+  anything_shown = true;
   return true;
 }
 
 bool gif_animation_end() {
-  if (gif == nullptr) return false;
-  int error = 0;
-  const bool closed = EGifCloseFile(gif, &error) == GIF_OK;
-  gif = nullptr;
-  if (!closed) {
+  if (!open) return false;
+  open = false;
+  if (!gif_put_trailer(to_file, nullptr)) {
     atomic_file_abandon();
     return false;
   }
@@ -127,11 +244,7 @@ bool gif_animation_end() {
 }
 
 void gif_animation_abandon() {
-  if (gif != nullptr) {
-    int error = 0;
-    EGifCloseFile(gif, &error);
-    gif = nullptr;
-  }
+  open = false;
   atomic_file_abandon();
 }
 

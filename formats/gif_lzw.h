@@ -1,0 +1,46 @@
+// GIF's LZW coding of a frame's indices, written by duvo itself so that the
+// time-lapse can weigh ways of coding a frame before it writes one, and so that a
+// pixel that may show either of two indices (unchanged under a transparent one)
+// takes whichever continues the string being coded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace duvo {
+
+// Where coded bytes go (the encoders' sink shape); false stops the coding.
+using lzw_sink = bool (*)(void* context, const std::uint8_t* bytes, std::size_t size);
+
+// One frame's coding, fed row by row. With no sink it only counts the bytes the
+// frame's data would take, so two ways of coding can be compared at no cost of
+// memory. One encoder codes at a time: they share the string table.
+struct lzw_encoder {
+  lzw_sink sink;
+  void* context;
+  int min_size;         // the minimum code size, 2..8, written before the data
+  int bits;             // the size of the next code
+  int next;             // the next free code
+  int prefix;           // the code of the string matched so far; -1 before a pixel
+  int last;             // the index that string ends with
+  std::uint64_t store;  // bits not yet in a byte
+  int stored;           // how many
+  std::uint8_t block[256];
+  int block_used;     // data bytes in block (after its length byte)
+  std::size_t bytes;  // every byte of the frame's data so far
+  bool failed;
+};
+
+// Starts a frame of indices below 2^min_size (2..8) to sink, or counted with
+// sink nullptr.
+void lzw_begin(lzw_encoder* e, int min_size, lzw_sink sink, void* context);
+// Codes n more pixels. Pixel i shows index a[i]; with b not nullptr it may show b[i]
+// instead, whichever makes the string longer.
+void lzw_add(lzw_encoder* e, const std::uint8_t* a, const std::uint8_t* b,
+             std::size_t n);
+// Ends the data (end code, last block, the empty block); false when the sink
+// refused bytes. lzw_size then gives the data's bytes, its code size byte included.
+bool lzw_end(lzw_encoder* e);
+inline std::size_t lzw_size(const lzw_encoder& e) { return e.bytes; }
+
+}  // namespace duvo
