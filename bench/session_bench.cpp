@@ -93,6 +93,7 @@ std::string stats(std::vector<double> v) {
 int main(int argc, char** argv) {
   using namespace duvo;
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const fs::path keep = argc > 2 ? fs::absolute(argv[2]) : fs::path();
   char pattern[] = "/tmp/duvo-session-bench-XXXXXX";
   const fs::path dir = mkdtemp(pattern);
   for (const char* name : {"duvo01.chk", "duvo02.chk"}) {
@@ -161,6 +162,9 @@ int main(int argc, char** argv) {
       static_cast<unsigned long long>(fs::file_size(dir / "out.gif")), polls,
       recorded_polls, ended_early ? "true" : "false", stats(replays).c_str(),
       stats(timelapses).c_str());
+  // The last time-lapse, kept for bench/timelapse_peers.py when asked.
+  if (!keep.empty())
+    fs::copy_file(dir / "out.gif", keep, fs::copy_options::overwrite_existing);
   fs::current_path("/");
   fs::remove_all(dir);
   return 0;

@@ -34,6 +34,27 @@ bool to_file(void*, const std::uint8_t* bytes, std::size_t size) {
   return atomic_file_write(nullptr, bytes, size);
 }
 
+// A way of coding kept in memory while the others are weighed, so the one chosen
+// need not be coded again; one too long for it is only counted.
+constexpr std::size_t kept_bytes = 64 * 1024;
+struct kept_code {
+  std::array<std::uint8_t, kept_bytes> bytes;
+  std::size_t used;
+  bool whole;
+};
+std::array<kept_code, 2> kept;
+
+bool to_kept(void* context, const std::uint8_t* bytes, std::size_t size) {
+  auto* k = static_cast<kept_code*>(context);
+  if (k->whole && size <= kept_bytes - k->used) {
+    std::memcpy(k->bytes.data() + k->used, bytes, size);
+    k->used += size;
+  } else {
+    k->whole = false;
+  }
+  return true;
+}
+
 struct rect {
   int left, top, width, height;
 };
@@ -70,20 +91,25 @@ rect changed_in(const std::uint8_t* page, rect r) {
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-// Codes the rectangle of page the way c says, counted (sink nullptr) or written.
+// Codes the rectangle of page the way c says into sink.
 bool code_frame(const std::uint8_t* page, rect r, const coding& c, lzw_sink sink,
-                std::size_t* bytes) {
+                void* context, std::size_t* bytes) {
   lzw_encoder lzw;
   const int min_size = c.table_bits == 0 ? 8 : c.table_bits;
-  lzw_begin(&lzw, min_size, sink, nullptr);
+  lzw_begin(&lzw, min_size, sink, context);
   const int w = r.width * zoom;
   for (int y = r.top; y < r.top + r.height; ++y) {
     const std::uint8_t* p = page + y * screen_width + r.left;
     const std::uint8_t* s = shown.data() + y * screen_width + r.left;
-    for (int x = 0; x < r.width; ++x) {
+    if (!c.transparent) {
+      for (int x = 0; x < r.width; ++x) {
+        for (int k = 0; k < zoom; ++k) row_a[x * zoom + k] = c.index[p[x]];
+      }
+    }
+    for (int x = 0; x < r.width && c.transparent; ++x) {
       const std::uint8_t v = c.index[p[x]];
       std::uint8_t a = v, b = v;
-      if (c.transparent && p[x] == s[x]) {
+      if (p[x] == s[x]) {
         a = static_cast<std::uint8_t>(c.transparent_index);
         // Its own colour only where the table holds it.
         b = c.table_bits == 0 || used_changed[p[x]] ? v : a;
@@ -177,19 +203,24 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
       if (!same_colours || p[x] != s[x]) used_changed[p[x]] = true;
     }
   }
-  // The ways to weigh: the full table opaque, or with an index no changed pixel
-  // uses transparent; a local table of the colours used, opaque or with a
-  // transparent entry of its own.
+  // The ways to weigh: a local table of the colours used, opaque or with a
+  // transparent entry of its own; and, where a local table saves little (a small
+  // frame, or one of many colours), the full table opaque, or with an index no
+  // changed pixel uses transparent.
   static std::array<coding, 4> ways;
   int count = 0;
-  coding& full = ways[count++];
-  full.transparent = false;
-  full.table_bits = 0;
-  full.transparent_index = -1;
-  for (int i = 0; i < 256; ++i) full.index[i] = static_cast<std::uint8_t>(i);
-  if (same_colours) {
+  if (make_local(&ways[count], used_all, false, frame_table.data())) ++count;
+  if (same_colours && make_local(&ways[count], used_changed, true, frame_table.data()))
+    ++count;
+  const bool small = r.width * r.height * zoom * zoom < 4096;
+  if (small || count < 2 || ways[0].table_bits == 8 || ways[1].table_bits == 8) {
+    coding& full = ways[count++];
+    full.transparent = false;
+    full.table_bits = 0;
+    full.transparent_index = -1;
+    for (int i = 0; i < 256; ++i) full.index[i] = static_cast<std::uint8_t>(i);
     int free_index = -1;
-    for (int i = 0; i < 256 && free_index < 0; ++i)
+    for (int i = 0; i < 256 && same_colours && free_index < 0; ++i)
       if (!used_changed[i]) free_index = i;
     if (free_index >= 0) {
       coding& t = ways[count++];
@@ -198,17 +229,21 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
       t.transparent_index = free_index;
     }
   }
-  if (make_local(&ways[count], used_all, false, frame_table.data())) ++count;
-  if (same_colours && make_local(&ways[count], used_changed, true, frame_table.data()))
-    ++count;
-  int best = 0;
+  // The best so far stays in one kept buffer; the next is coded into the other.
+  int best = -1, best_kept = 0;
   for (int i = 0; i < count; ++i) {
     coding& c = ways[i];
+    const int into = best < 0 ? 0 : 1 - best_kept;
+    kept[into].used = 0;
+    kept[into].whole = true;
     std::size_t data = 0;
-    code_frame(page, r, c, nullptr, &data);
+    code_frame(page, r, c, to_kept, &kept[into], &data);
     c.bytes = data + (c.table_bits > 0 ? std::size_t{3} << c.table_bits
                                        : (own_table ? 768 : 0));
-    if (c.bytes < ways[best].bytes) best = i;
+    if (best < 0 || c.bytes < ways[best].bytes) {
+      best = i;
+      best_kept = into;
+    }
   }
   const coding& c = ways[best];
   int table_bits = c.table_bits;
@@ -218,10 +253,12 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
     table_bits = 8;
   }
   std::size_t written = 0;
+  const kept_code& k = kept[best_kept];
   if (!gif_put_control(to_file, nullptr, delay_cs, c.transparent_index) ||
       !gif_put_frame(to_file, nullptr, r.left * zoom, r.top * zoom, r.width * zoom,
                      r.height * zoom, table_bits, table) ||
-      !code_frame(page, r, c, to_file, &written)) {
+      !(k.whole ? to_file(nullptr, k.bytes.data(), k.used)
+                : code_frame(page, r, c, to_file, nullptr, &written))) {
     return false;
   }
   for (int y = top; y < top + height; ++y) {
