@@ -20,11 +20,17 @@ bool open = false;
 int zoom = 1;
 std::array<std::uint8_t, 768> first_palette;  // the run's first, 6-bit
 std::array<std::uint8_t, 768> first_table;    // the global colour table, 8-bit
-// What a viewer shows once the frames so far are drawn: indices, and the palette
-// they were last drawn in.
-std::array<std::uint8_t, page_size> shown;
+// What a viewer shows once the frames so far are drawn: each pixel's index, and in
+// the high byte the era of the palette it was drawn in (a new era at each change of
+// palette), so a pixel counts as unchanged only in the colours it shows; 0 is
+// nothing drawn yet.
+std::array<std::uint16_t, page_size> shown;
 std::array<std::uint8_t, 768> shown_palette;
-bool anything_shown = false;
+int era = 0;
+// The page pixel v as it would stand in shown once drawn in this frame.
+std::uint16_t in_era(std::uint8_t v) {
+  return static_cast<std::uint16_t>(era << 8 | v);
+}
 
 // One scaled row of each of a pixel's two choices.
 constexpr int largest_scale = 4;
@@ -77,11 +83,11 @@ rect changed_in(const std::uint8_t* page, rect r) {
   int x0 = r.left + r.width, x1 = r.left - 1, y0 = r.top + r.height, y1 = r.top - 1;
   for (int y = r.top; y < r.top + r.height; ++y) {
     const std::uint8_t* p = page + y * screen_width;
-    const std::uint8_t* s = shown.data() + y * screen_width;
+    const std::uint16_t* s = shown.data() + y * screen_width;
     int l = r.left, e = r.left + r.width - 1;
-    while (l <= e && p[l] == s[l]) ++l;
+    while (l <= e && in_era(p[l]) == s[l]) ++l;
     if (l > e) continue;
-    while (p[e] == s[e]) --e;
+    while (in_era(p[e]) == s[e]) --e;
     if (y < y0) y0 = y;
     y1 = y;
     if (l < x0) x0 = l;
@@ -100,7 +106,7 @@ bool code_frame(const std::uint8_t* page, rect r, const coding& c, lzw_sink sink
   const int w = r.width * zoom;
   for (int y = r.top; y < r.top + r.height; ++y) {
     const std::uint8_t* p = page + y * screen_width + r.left;
-    const std::uint8_t* s = shown.data() + y * screen_width + r.left;
+    const std::uint16_t* s = shown.data() + y * screen_width + r.left;
     if (!c.transparent) {
       for (int x = 0; x < r.width; ++x) {
         for (int k = 0; k < zoom; ++k) row_a[x * zoom + k] = c.index[p[x]];
@@ -109,7 +115,7 @@ bool code_frame(const std::uint8_t* page, rect r, const coding& c, lzw_sink sink
     for (int x = 0; x < r.width && c.transparent; ++x) {
       const std::uint8_t v = c.index[p[x]];
       std::uint8_t a = v, b = v;
-      if (p[x] == s[x]) {
+      if (in_era(p[x]) == s[x]) {
         a = static_cast<std::uint8_t>(c.transparent_index);
         // Its own colour only where the table holds it.
         b = c.table_bits == 0 || used_changed[p[x]] ? v : a;
@@ -161,7 +167,8 @@ bool gif_animation_begin(const char* name, int scale, const std::uint8_t* palett
   if (scale < 1 || scale > largest_scale || !atomic_file_begin(name)) return false;
   zoom = scale;
   open = true;
-  anything_shown = false;
+  shown.fill(0);
+  era = 0;
   gif_colour_table(palette, first_table.data());
   std::memcpy(first_palette.data(), palette, 768);
   std::memcpy(shown_palette.data(), palette, 768);
@@ -184,23 +191,29 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
   gif_colour_table(frame_palette.data(), frame_table.data());
   const bool own_table = std::memcmp(frame_table.data(), first_table.data(), 768) != 0;
   // Unchanged pixels can be left to show through only in the colours they show in.
-  const bool same_colours =
-      anything_shown &&
-      std::memcmp(frame_palette.data(), shown_palette.data(), 768) == 0;
-  rect r = {left, top, width, height};
-  if (same_colours) {
-    r = changed_in(page, r);
-    // Nothing changed: one pixel as it is, for the frame's time.
-    if (r.width == 0) r = {left, top, 1, 1};
+  if (era == 0 || std::memcmp(frame_palette.data(), shown_palette.data(), 768) != 0) {
+    // A new era; after the last, every pixel is taken as drawn in another.
+    if (++era == 256) {
+      shown.fill(0);
+      era = 1;
+    }
   }
+  rect r = changed_in(page, {left, top, width, height});
+  // Nothing changed: one pixel as it is, for the frame's time.
+  if (r.width == 0) r = {left, top, 1, 1};
   used_all.fill(false);
   used_changed.fill(false);
+  // Whether any pixel shows already what it must: only then can one be transparent.
+  bool some_unchanged = false;
   for (int y = r.top; y < r.top + r.height; ++y) {
     const std::uint8_t* p = page + y * screen_width;
-    const std::uint8_t* s = shown.data() + y * screen_width;
+    const std::uint16_t* s = shown.data() + y * screen_width;
     for (int x = r.left; x < r.left + r.width; ++x) {
       used_all[p[x]] = true;
-      if (!same_colours || p[x] != s[x]) used_changed[p[x]] = true;
+      if (in_era(p[x]) != s[x])
+        used_changed[p[x]] = true;
+      else
+        some_unchanged = true;
     }
   }
   // The ways to weigh: a local table of the colours used, opaque or with a
@@ -210,7 +223,8 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
   static std::array<coding, 4> ways;
   int count = 0;
   if (make_local(&ways[count], used_all, false, frame_table.data())) ++count;
-  if (same_colours && make_local(&ways[count], used_changed, true, frame_table.data()))
+  if (some_unchanged &&
+      make_local(&ways[count], used_changed, true, frame_table.data()))
     ++count;
   const bool small = r.width * r.height * zoom * zoom < 4096;
   if (small || count < 2 || ways[0].table_bits == 8 || ways[1].table_bits == 8) {
@@ -220,7 +234,7 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
     full.transparent_index = -1;
     for (int i = 0; i < 256; ++i) full.index[i] = static_cast<std::uint8_t>(i);
     int free_index = -1;
-    for (int i = 0; i < 256 && same_colours && free_index < 0; ++i)
+    for (int i = 0; i < 256 && some_unchanged && free_index < 0; ++i)
       if (!used_changed[i]) free_index = i;
     if (free_index >= 0) {
       coding& t = ways[count++];
@@ -262,11 +276,10 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
     return false;
   }
   for (int y = top; y < top + height; ++y) {
-    std::memcpy(shown.data() + y * screen_width + left, page + y * screen_width + left,
-                static_cast<std::size_t>(width));
+    for (int x = left; x < left + width; ++x)
+      shown[y * screen_width + x] = in_era(page[y * screen_width + x]);
   }
   std::memcpy(shown_palette.data(), frame_palette.data(), 768);
-  anything_shown = true;
   return true;
 }
 
