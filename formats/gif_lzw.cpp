@@ -3,7 +3,9 @@
 // decoder that reads giflib's files reads these.
 #include "formats/gif_lzw.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace duvo {
 namespace {
@@ -190,6 +192,108 @@ bool lzw_end(lzw_encoder* e) {
     if (!e->sink(e->context, &end, 1)) e->failed = true;
   }
   return !e->failed;
+}
+
+}  // namespace duvo
+
+namespace duvo {
+namespace {
+
+// Each code's string as where it first came out in the frame and its length: a
+// new string is the last one and the first index of the next, which came out just
+// there, so every string is already in the frame when its code is read.
+std::array<std::uint32_t, 1 << largest_bits> string_at;
+std::array<std::uint16_t, 1 << largest_bits> string_length;
+
+void restart_decoder(lzw_decoder* d) {
+  d->bits = d->min_size + 1;
+  d->next = (1 << d->min_size) + 2;
+  d->previous = -1;
+}
+
+// One code; false when it breaks the data.
+bool take_code(lzw_decoder* d, int code) {
+  const int clear = 1 << d->min_size;
+  if (code == clear) {
+    restart_decoder(d);
+    return true;
+  }
+  if (code == clear + 1) {
+    d->ended = true;
+    return true;
+  }
+  const std::size_t at = d->used;
+  const std::size_t room = d->capacity - at;
+  if (d->previous < 0) {
+    if (code > clear) return false;
+    if (room > 0) d->out[d->used++] = static_cast<std::uint8_t>(code);
+    d->previous = code;
+    return true;
+  }
+  const int previous = d->previous;
+  const std::size_t previous_length = previous < clear ? 1 : string_length[previous];
+  const std::size_t previous_at = at - previous_length;
+  std::size_t length;
+  if (code < clear) {
+    length = 1;
+    if (room > 0) d->out[at] = static_cast<std::uint8_t>(code);
+  } else if (code < d->next) {
+    length = string_length[code];
+    std::memcpy(d->out + at, d->out + string_at[code], std::min(length, room));
+  } else if (code == d->next && d->next < 1 << largest_bits) {
+    // The string not yet learnt: the last one and its own first index.
+    length = previous_length + 1;
+    std::memcpy(d->out + at, d->out + previous_at, std::min(previous_length, room));
+    if (room > previous_length) d->out[at + previous_length] = d->out[previous_at];
+  } else {
+    return false;
+  }
+  d->used += std::min(length, room);
+  if (d->next < 1 << largest_bits) {
+    // Its place in the frame, only while the frame holds all of it.
+    if (previous_at + previous_length + 1 <= d->capacity) {
+      string_at[d->next] = static_cast<std::uint32_t>(previous_at);
+      string_length[d->next] = static_cast<std::uint16_t>(previous_length + 1);
+    } else {
+      string_length[d->next] = 0;
+    }
+    if (++d->next == 1 << d->bits && d->bits < largest_bits) ++d->bits;
+  }
+  d->previous = code;
+  return true;
+}
+
+}  // namespace
+
+bool lzw_decode_begin(lzw_decoder* d, int min_size, std::uint8_t* out,
+                      std::size_t capacity) {
+  d->out = out;
+  d->capacity = capacity;
+  d->used = 0;
+  d->min_size = min_size;
+  d->store = 0;
+  d->stored = 0;
+  d->ended = false;
+  d->broken = min_size < 1 || min_size > 8;
+  if (!d->broken) restart_decoder(d);
+  return !d->broken;
+}
+
+bool lzw_decode(lzw_decoder* d, const std::uint8_t* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size && !d->broken && !d->ended; ++i) {
+    d->store |= static_cast<std::uint64_t>(bytes[i]) << d->stored;
+    d->stored += 8;
+    while (d->stored >= d->bits && !d->ended) {
+      const int code = static_cast<int>(d->store & ((1u << d->bits) - 1));
+      d->store >>= d->bits;
+      d->stored -= d->bits;
+      if (!take_code(d, code)) {
+        d->broken = true;
+        break;
+      }
+    }
+  }
+  return !d->broken;
 }
 
 }  // namespace duvo

@@ -44,3 +44,33 @@ bool lzw_end(lzw_encoder* e);
 inline std::size_t lzw_size(const lzw_encoder& e) { return e.bytes; }
 
 }  // namespace duvo
+
+namespace duvo {
+
+// The decoding of one frame's LZW data into out (capacity pixels, the frame's),
+// fed the data blocks as they come. Each string is copied from where it first came
+// out, not walked code by code. Whole once every pixel has come; a code that names
+// no string yet breaks it; what follows the end code, or the last pixel, is left.
+struct lzw_decoder {
+  std::uint8_t* out;
+  std::size_t capacity;
+  std::size_t used;  // pixels out so far
+  int min_size, bits, next;
+  int previous;  // the last code read; -1 after a clear
+  std::uint64_t store;
+  int stored;
+  bool ended;  // the end code came
+  bool broken;
+};
+
+// Starts a frame of min_size (1..8) bit indices; false for another size.
+bool lzw_decode_begin(lzw_decoder* d, int min_size, std::uint8_t* out,
+                      std::size_t capacity);
+// Decodes size more bytes; false once the data is broken.
+bool lzw_decode(lzw_decoder* d, const std::uint8_t* bytes, std::size_t size);
+// Whether the frame has all its pixels.
+inline bool lzw_decode_whole(const lzw_decoder& d) {
+  return !d.broken && d.used == d.capacity;
+}
+
+}  // namespace duvo
