@@ -5,6 +5,7 @@
 // frame uses; the sizes are counted by the LZW encoder before one is written.
 #include "formats/gif_animation.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -70,6 +71,7 @@ struct coding {
   bool transparent;  // unchanged pixels may be the transparent index
   int table_bits;    // 0: the full table (global or the frame's own); 1..8 local
   int transparent_index;
+  int code_bits;  // the minimum code size: no wider than the largest index needs
   std::array<std::uint8_t, 256> index;  // page index -> coded index
   std::array<std::uint8_t, 768> table;  // a local table's colours
   std::size_t bytes;                    // what it costs, table included
@@ -101,8 +103,7 @@ rect changed_in(const std::uint8_t* page, rect r) {
 bool code_frame(const std::uint8_t* page, rect r, const coding& c, lzw_sink sink,
                 void* context, std::size_t* bytes) {
   lzw_encoder lzw;
-  const int min_size = c.table_bits == 0 ? 8 : c.table_bits;
-  lzw_begin(&lzw, min_size, sink, context);
+  lzw_begin(&lzw, c.code_bits, sink, context);
   const int w = r.width * zoom;
   for (int y = r.top; y < r.top + r.height; ++y) {
     const std::uint8_t* p = page + y * screen_width + r.left;
@@ -157,6 +158,7 @@ bool make_local(coding* c, const std::array<bool, 256>& used, bool transparent,
   c->transparent = transparent;
   c->transparent_index = transparent ? n : -1;
   c->table_bits = bits_for(n + (transparent ? 1 : 0));
+  c->code_bits = c->table_bits;
   return true;
 }
 
@@ -231,6 +233,10 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
     coding& full = ways[count++];
     full.transparent = false;
     full.table_bits = 0;
+    int largest = 0;
+    for (int i = 0; i < 256; ++i)
+      if (used_all[i]) largest = i;
+    full.code_bits = gif_index_bits(largest);
     full.transparent_index = -1;
     for (int i = 0; i < 256; ++i) full.index[i] = static_cast<std::uint8_t>(i);
     int free_index = -1;
@@ -241,6 +247,7 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
       t = full;
       t.transparent = true;
       t.transparent_index = free_index;
+      t.code_bits = gif_index_bits(std::max(largest, free_index));
     }
   }
   // The best so far stays in one kept buffer; the next is coded into the other.

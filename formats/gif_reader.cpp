@@ -60,6 +60,9 @@ bool some_hidden = false;
 std::array<std::uint8_t, 256> index_colour;
 std::array<std::uint8_t, 256> index_drawn;
 bool indices_plain = false;
+// Whether the frame's table is the palette in force, entry for entry, and its size.
+bool table_in_force = false;
+int table_count = 0;
 
 // Fewer bytes than giflib asks for means the data ends early, which giflib takes as
 // an error at once, however much the header promised; so does a close request.
@@ -111,6 +114,8 @@ void map_colours(const ColorMapObject* table, int transparent) {
            c.Blue == component_to_8_bits(force[3 * i + 2]);
   }
   indices_plain = same && count == 256 && transparent < 0;
+  table_in_force = same && transparent < 0;
+  table_count = count;
   for (int i = 0; i < 256; ++i) {
     if (i >= count) {
       index_colour[i] = nearest_colour(0, 0, 0);  // an index beyond the table
@@ -183,6 +188,10 @@ bool decode_frame(GifFileType* gif, int transparent) {
     int code_size = 0;
     GifByteType* block = nullptr;
     if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR) return false;
+    // Codes no wider than the table: every index is in it, so rows in the palette in
+    // force are copied as they come.
+    if (table_in_force && code_size <= 8 && 1 << code_size <= table_count)
+      indices_plain = true;
     lzw_decoder lzw;
     lzw_decode_begin(&lzw, code_size, frame_pixels.data(), pixels);
     // Every block to the frame's end, each as long as its first byte says.

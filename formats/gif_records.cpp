@@ -17,16 +17,22 @@ void gif_colour_table(const std::uint8_t* palette, std::uint8_t* out) {
   for (int i = 0; i < 768; ++i) out[i] = component_to_8_bits(palette[i]);
 }
 
+int gif_index_bits(int largest) {
+  int bits = 1;
+  while (bits < 8 && (1 << bits) <= largest) ++bits;
+  return bits;
+}
+
 bool gif_put_screen(lzw_sink sink, void* context, bool extensions, int width,
-                    int height, const std::uint8_t* table) {
+                    int height, const std::uint8_t* table, int table_bits) {
   std::uint8_t head[13] = {
       'G', 'I', 'F', '8', static_cast<std::uint8_t>(extensions ? '9' : '7'), 'a'};
   put_word(head + 6, width);
   put_word(head + 8, height);
-  // A global table of 256 entries, 8 bits of colour resolution; background 0, no
-  // aspect ratio.
-  head[10] = 0xf7;
-  return sink(context, head, sizeof head) && sink(context, table, 768);
+  // A global table, 8 bits of colour resolution; background 0, no aspect ratio.
+  head[10] = static_cast<std::uint8_t>(0xf0 | (table_bits - 1));
+  return sink(context, head, sizeof head) &&
+         sink(context, table, std::size_t{3} << table_bits);
 }
 
 bool gif_put_loop(lzw_sink sink, void* context) {

@@ -14,9 +14,11 @@ namespace duvo {
 void gif_colour_table(const std::uint8_t* palette, std::uint8_t* out);
 
 // "GIF87a" (one frame) or "GIF89a" (extensions), the screen of width x height and its
-// global colour table of 256 entries (768 bytes).
+// global colour table of the first 2^table_bits (1..8) entries of table.
 bool gif_put_screen(lzw_sink sink, void* context, bool extensions, int width,
-                    int height, const std::uint8_t* table);
+                    int height, const std::uint8_t* table, int table_bits = 8);
+// The fewest bits (1..8) an index up to largest takes: the smallest table holding it.
+int gif_index_bits(int largest);
 // The application block that makes browsers and viewers loop for ever.
 bool gif_put_loop(lzw_sink sink, void* context);
 // A frame's graphics control: shown for delay_cs hundredths of a second, left in

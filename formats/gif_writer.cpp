@@ -2,6 +2,8 @@
 // duvo's own LZW encoder, its bytes going to a sink; for a save, the one atomic file.
 #include "formats/gif_writer.h"
 
+#include <algorithm>
+
 #include "formats/atomic_file.h"
 #include "formats/gif_lzw.h"
 #include "formats/gif_records.h"
@@ -18,12 +20,18 @@ bool gif_encode(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t h
   std::uint8_t table[768];
   gif_colour_table(palette, table);
   const int w = static_cast<int>(width), h = static_cast<int>(height);
-  if (!gif_put_screen(sink, context, false, w, h, table) ||
+  // The palette's entries up to the largest index used, index for index, so a load
+  // gives back the same indices and the codes are no wider than those indices need.
+  const std::size_t count = std::size_t{width} * height;
+  std::uint8_t largest = 0;
+  for (std::size_t i = 0; i < count; ++i) largest = std::max(largest, pixels[i]);
+  const int bits = gif_index_bits(largest);
+  if (!gif_put_screen(sink, context, false, w, h, table, bits) ||
       !gif_put_frame(sink, context, 0, 0, w, h, 0, nullptr))
     return false;
   // The whole picture is one run of indices, coded in one go.
   lzw_encoder lzw;
-  lzw_begin(&lzw, 8, sink, context);
+  lzw_begin(&lzw, bits, sink, context);
   lzw_add(&lzw, pixels, nullptr, std::size_t{width} * height);
   return lzw_end(&lzw) && gif_put_trailer(sink, context);
 }
