@@ -108,6 +108,11 @@ bool code_frame(const std::uint8_t* page, rect r, const coding& c, lzw_sink sink
   for (int y = r.top; y < r.top + r.height; ++y) {
     const std::uint8_t* p = page + y * screen_width + r.left;
     const std::uint16_t* s = shown.data() + y * screen_width + r.left;
+    if (!c.transparent && c.table_bits == 0 && zoom == 1) {
+      // The page's own indices, as they are.
+      lzw_add(&lzw, p, nullptr, static_cast<std::size_t>(w));
+      continue;
+    }
     if (!c.transparent) {
       for (int x = 0; x < r.width; ++x) {
         for (int k = 0; k < zoom; ++k) row_a[x * zoom + k] = c.index[p[x]];

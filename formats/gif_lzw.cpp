@@ -15,19 +15,23 @@ constexpr int largest_bits = 12;
 // expects of a GIF.
 constexpr int table_full = 4095;
 
-// The strings coded since the last clear, keyed by their prefix code and last index,
-// with an epoch of their own in the top 12 bits so a clear costs no sweep.
+// The strings coded since the last clear: each slot is a string's key (its prefix
+// code and last index, 20 bits) above its code (12 bits), one load a probe, the
+// whole table in 64 KiB. No key is all ones (4095 is never a prefix), so that is
+// an empty slot.
 constexpr int slot_bits = 14;
 constexpr std::uint32_t slot_mask = (1u << slot_bits) - 1;
-std::array<std::uint32_t, 1u << slot_bits> keys;
-std::array<std::uint16_t, 1u << slot_bits> codes;
-std::uint32_t epoch = 0;
+constexpr std::uint32_t empty_slot = 0xffffffffu;
+std::array<std::uint32_t, 1u << slot_bits> slots;
+
+// Each code's first child learnt (0: none yet), found with no hash: in a run, or a
+// pattern that repeats, nearly every string goes on the way it went before.
+std::array<std::uint16_t, 1 << largest_bits> child_code;
+std::array<std::uint8_t, 1 << largest_bits> child_index;
 
 void clear_table() {
-  if (++epoch == 1u << 12) {
-    keys.fill(0);
-    epoch = 1;
-  }
+  slots.fill(empty_slot);
+  child_code.fill(0);
 }
 
 std::uint32_t slot_of(std::uint32_t key) {
@@ -71,15 +75,14 @@ void restart(lzw_encoder* e) {
 
 // Where key is in the table (its code in *code), or the free slot it would take.
 bool find(std::uint32_t key, std::uint32_t* slot, int* code) {
-  const std::uint32_t tag = epoch << 20 | key;
   std::uint32_t h = slot_of(key);
   for (;;) {
-    const std::uint32_t k = keys[h];
-    if (k == tag) {
-      *code = codes[h];
+    const std::uint32_t k = slots[h];
+    if (k >> 12 == key) {
+      *code = static_cast<int>(k & 0xfff);
       return true;
     }
-    if (k >> 20 != epoch) {
+    if (k == empty_slot) {
       *slot = h;
       return false;
     }
@@ -94,8 +97,12 @@ void miss(lzw_encoder* e, std::uint32_t slot, std::uint32_t key, int c) {
     emit(e, 1 << e->min_size);
     restart(e);
   } else {
-    keys[slot] = epoch << 20 | key;
-    codes[slot] = static_cast<std::uint16_t>(e->next++);
+    const int prefix = e->prefix;
+    if (child_code[prefix] == 0) {
+      child_code[prefix] = static_cast<std::uint16_t>(e->next);
+      child_index[prefix] = static_cast<std::uint8_t>(c);
+    }
+    slots[slot] = key << 12 | static_cast<std::uint32_t>(e->next++);
   }
   e->prefix = c;
 }
@@ -113,6 +120,12 @@ void add_pixels(lzw_encoder* e, const std::uint8_t* a, const std::uint8_t* b,
   }
   for (; i < n; ++i) {
     const int c = a[i];
+    const int first = child_code[e->prefix];
+    if (first != 0 && child_index[e->prefix] == c) {
+      e->prefix = first;
+      last = c;
+      continue;
+    }
     const std::uint32_t key = static_cast<std::uint32_t>(e->prefix) << 8 | c;
     std::uint32_t slot = 0;
     int code = 0;
