@@ -200,8 +200,12 @@ int main(int argc, char** argv) {
       recorded_polls, ended_early ? "true" : "false", stats(replays).c_str(),
       stats(timelapses).c_str());
   // The last time-lapse, kept for bench/timelapse_peers.py when asked.
-  if (!keep.empty())
+  // and its session beside it (KEEP.gif.duvo), whose time-lapse duvo --timelapse
+  // makes again, the same bytes each time.
+  if (!keep.empty()) {
     fs::copy_file(dir / "out.gif", keep, fs::copy_options::overwrite_existing);
+    fs::copy_file(path, keep.string() + ".duvo", fs::copy_options::overwrite_existing);
+  }
   fs::current_path("/");
   fs::remove_all(dir);
   return 0;

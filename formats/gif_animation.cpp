@@ -18,6 +18,10 @@ namespace duvo {
 namespace {
 
 bool open = false;
+// The global table's size in bits once the header is out; 0 before. It holds the
+// palette up to the largest index of the first frame's page, which is all most
+// runs paint with; a frame that needs more brings a table of its own.
+int global_bits = 0;
 int zoom = 1;
 std::array<std::uint8_t, 768> first_palette;  // the run's first, 6-bit
 std::array<std::uint8_t, 768> first_table;    // the global colour table, 8-bit
@@ -33,9 +37,9 @@ std::uint16_t in_era(std::uint8_t v) {
   return static_cast<std::uint16_t>(era << 8 | v);
 }
 
-// One scaled row of each of a pixel's two choices.
+// One scaled row.
 constexpr int largest_scale = 4;
-std::array<std::uint8_t, screen_width * largest_scale> row_a, row_b;
+std::array<std::uint8_t, screen_width * largest_scale> row;
 
 bool to_file(void*, const std::uint8_t* bytes, std::size_t size) {
   return atomic_file_write(nullptr, bytes, size);
@@ -99,41 +103,61 @@ rect changed_in(const std::uint8_t* page, rect r) {
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// An unchanged pixel is transparent, unless it lies in a gap of at most this many
+// pixels between two of one colour that it shows too: then it keeps that colour,
+// and the run goes on unbroken, which codes shorter than a run cut by a hole.
+constexpr int widest_gap = 16;
+
+void fill_gaps(std::uint8_t* coded, const std::uint8_t* own, int width,
+               int transparent) {
+  for (int x = 0; x < width;) {
+    if (coded[x] != transparent) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end < width && coded[end] == transparent) ++end;
+    if (x > 0 && end < width && end - x <= widest_gap && coded[x - 1] == coded[end]) {
+      int k = x;
+      while (k < end && own[k] == coded[end]) ++k;
+      if (k == end)
+        std::memset(coded + x, coded[end], static_cast<std::size_t>(end - x));
+    }
+    x = end;
+  }
+}
+
 // Codes the rectangle of page the way c says into sink.
 bool code_frame(const std::uint8_t* page, rect r, const coding& c, lzw_sink sink,
                 void* context, std::size_t* bytes) {
   lzw_encoder lzw;
   lzw_begin(&lzw, c.code_bits, sink, context);
-  const int w = r.width * zoom;
+  static std::array<std::uint8_t, screen_width> coded, own;
   for (int y = r.top; y < r.top + r.height; ++y) {
     const std::uint8_t* p = page + y * screen_width + r.left;
     const std::uint16_t* s = shown.data() + y * screen_width + r.left;
-    if (!c.transparent && c.table_bits == 0 && zoom == 1) {
-      // The page's own indices, as they are.
-      lzw_add(&lzw, p, nullptr, static_cast<std::size_t>(w));
-      continue;
-    }
-    if (!c.transparent) {
+    const std::uint8_t* line = p;
+    if (c.transparent || c.table_bits != 0) {
       for (int x = 0; x < r.width; ++x) {
-        for (int k = 0; k < zoom; ++k) row_a[x * zoom + k] = c.index[p[x]];
-      }
-    }
-    for (int x = 0; x < r.width && c.transparent; ++x) {
-      const std::uint8_t v = c.index[p[x]];
-      std::uint8_t a = v, b = v;
-      if (in_era(p[x]) == s[x]) {
-        a = static_cast<std::uint8_t>(c.transparent_index);
+        own[x] = c.index[p[x]];
         // Its own colour only where the table holds it.
-        b = c.table_bits == 0 || used_changed[p[x]] ? v : a;
+        const bool keeps = c.table_bits == 0 || used_changed[p[x]];
+        coded[x] = c.transparent && in_era(p[x]) == s[x]
+                       ? static_cast<std::uint8_t>(c.transparent_index)
+                       : own[x];
+        if (!keeps) own[x] = coded[x];
       }
-      for (int k = 0; k < zoom; ++k) {
-        row_a[x * zoom + k] = a;
-        row_b[x * zoom + k] = b;
-      }
+      if (c.transparent)
+        fill_gaps(coded.data(), own.data(), r.width, c.transparent_index);
+      line = coded.data();
+    }
+    if (zoom > 1) {
+      for (int x = 0; x < r.width; ++x)
+        std::memset(row.data() + x * zoom, line[x], static_cast<std::size_t>(zoom));
+      line = row.data();
     }
     for (int k = 0; k < zoom; ++k)
-      lzw_add(&lzw, row_a.data(), c.transparent ? row_b.data() : nullptr,
-              static_cast<std::size_t>(w));
+      lzw_add(&lzw, line, static_cast<std::size_t>(r.width * zoom));
   }
   const bool ok = lzw_end(&lzw);
   *bytes = lzw_size(lzw);
@@ -167,6 +191,13 @@ bool make_local(coding* c, const std::array<bool, 256>& used, bool transparent,
   return true;
 }
 
+bool put_header(int bits) {
+  global_bits = bits;
+  return gif_put_screen(to_file, nullptr, true, screen_width * zoom, screen_height * zoom,
+                        first_table.data(), bits) &&
+         gif_put_loop(to_file, nullptr);
+}
+
 }  // namespace
 
 bool gif_animation_begin(const char* name, int scale, const std::uint8_t* palette) {
@@ -179,11 +210,9 @@ bool gif_animation_begin(const char* name, int scale, const std::uint8_t* palett
   gif_colour_table(palette, first_table.data());
   std::memcpy(first_palette.data(), palette, 768);
   std::memcpy(shown_palette.data(), palette, 768);
-  const bool ok = gif_put_screen(to_file, nullptr, true, screen_width * zoom,
-                                 screen_height * zoom, first_table.data()) &&
-                  gif_put_loop(to_file, nullptr);
-  if (!ok) gif_animation_abandon();
-  return ok;
+  // The header waits for the first frame, which says how much of the table is used.
+  global_bits = 0;
+  return true;
 }
 
 bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
@@ -191,6 +220,11 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
   if (!open || left < 0 || top < 0 || width < 1 || height < 1 ||
       left + width > screen_width || top + height > screen_height) {
     return false;
+  }
+  if (global_bits == 0) {
+    std::uint8_t top_index = 0;
+    for (int i = 0; i < page_size; ++i) top_index = std::max(top_index, page[i]);
+    if (!put_header(gif_index_bits(top_index))) return false;
   }
   static std::array<std::uint8_t, 768> frame_palette, frame_table;
   std::memcpy(frame_palette.data(), palette != nullptr ? palette : first_palette.data(),
@@ -210,8 +244,8 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
   if (r.width == 0) r = {left, top, 1, 1};
   used_all.fill(false);
   used_changed.fill(false);
-  // Whether any pixel shows already what it must: only then can one be transparent.
-  bool some_unchanged = false;
+  // How many pixels show already what they must: only those can be transparent.
+  int unchanged = 0;
   for (int y = r.top; y < r.top + r.height; ++y) {
     const std::uint8_t* p = page + y * screen_width;
     const std::uint16_t* s = shown.data() + y * screen_width;
@@ -220,40 +254,68 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
       if (in_era(p[x]) != s[x])
         used_changed[p[x]] = true;
       else
-        some_unchanged = true;
+        ++unchanged;
     }
   }
   // The ways to weigh: a local table of the colours used, opaque or with a
-  // transparent entry of its own; and, where a local table saves little (a small
-  // frame, or one of many colours), the full table opaque, or with an index no
-  // changed pixel uses transparent.
+  // transparent entry of its own; the full table, opaque or with an index no changed
+  // pixel uses transparent, where its codes are no wider (the indices used are low),
+  // or the frame small.
   static std::array<coding, 4> ways;
   int count = 0;
+  const int local_opaque = count;
   if (make_local(&ways[count], used_all, false, frame_table.data())) ++count;
-  if (some_unchanged &&
-      make_local(&ways[count], used_changed, true, frame_table.data()))
+  const int local_clear = count;
+  if (unchanged > 0 && make_local(&ways[count], used_changed, true, frame_table.data()))
     ++count;
   const bool small = r.width * r.height * zoom * zoom < 4096;
-  if (small || count < 2 || ways[0].table_bits == 8 || ways[1].table_bits == 8) {
-    coding& full = ways[count++];
-    full.transparent = false;
-    full.table_bits = 0;
-    int largest = 0;
-    for (int i = 0; i < 256; ++i)
-      if (used_all[i]) largest = i;
-    full.code_bits = gif_index_bits(largest);
-    full.transparent_index = -1;
-    for (int i = 0; i < 256; ++i) full.index[i] = static_cast<std::uint8_t>(i);
-    int free_index = -1;
-    for (int i = 0; i < 256 && some_unchanged && free_index < 0; ++i)
-      if (!used_changed[i]) free_index = i;
-    if (free_index >= 0) {
-      coding& t = ways[count++];
-      t = full;
-      t.transparent = true;
-      t.transparent_index = free_index;
-      t.code_bits = gif_index_bits(std::max(largest, free_index));
+  // The largest index coded opaque, and transparent (where only changed pixels, and
+  // gaps of their colours, keep an index of their own).
+  int largest = 0, largest_changed = 0, free_index = -1;
+  for (int i = 0; i < 256; ++i) {
+    if (used_all[i]) largest = i;
+    if (used_changed[i]) largest_changed = i;
+    if (unchanged > 0 && free_index < 0 && !used_changed[i]) free_index = i;
+  }
+  const auto worth = [&](int bits, int local) {
+    return small || local >= count || bits <= ways[local].code_bits + 1;
+  };
+  coding full{};
+  full.table_bits = 0;
+  full.transparent_index = -1;
+  for (int i = 0; i < 256; ++i) full.index[i] = static_cast<std::uint8_t>(i);
+  full.code_bits = gif_index_bits(largest);
+  const int clear_bits = gif_index_bits(std::max(largest_changed, free_index));
+  // The global table holds only the indices below 2^global_bits.
+  const int full_bits = own_table ? 8 : global_bits;
+  const bool full_opaque =
+      full.code_bits <= full_bits && worth(full.code_bits, local_opaque);
+  const bool full_clear =
+      free_index >= 0 && clear_bits <= full_bits && worth(clear_bits, local_clear);
+  if (full_opaque) ways[count++] = full;
+  if (full_clear) {
+    coding& t = ways[count++];
+    t = full;
+    t.transparent = true;
+    t.transparent_index = free_index;
+    t.code_bits = clear_bits;
+  }
+  // On a large frame, ways that cannot win are not coded at all: opaque ones where
+  // most pixels could be transparent, and a local table that codes no narrower
+  // than the global one.
+  if (!small) {
+    const bool mostly_unchanged = 2 * unchanged > r.width * r.height;
+    int kept_ways = 0;
+    for (int i = 0; i < count; ++i) {
+      const coding& c = ways[i];
+      const bool has_clear = local_clear < count || full_clear;
+      if (!c.transparent && mostly_unchanged && has_clear) continue;
+      if (c.transparent && c.table_bits > 0 && full_clear && !own_table &&
+          clear_bits <= c.code_bits)
+        continue;
+      ways[kept_ways++] = c;
     }
+    count = kept_ways;
   }
   // The best so far stays in one kept buffer; the next is coded into the other.
   int best = -1, best_kept = 0;
@@ -298,7 +360,7 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
 bool gif_animation_end() {
   if (!open) return false;
   open = false;
-  if (!gif_put_trailer(to_file, nullptr)) {
+  if ((global_bits == 0 && !put_header(8)) || !gif_put_trailer(to_file, nullptr)) {
     atomic_file_abandon();
     return false;
   }

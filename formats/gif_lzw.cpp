@@ -107,58 +107,6 @@ void miss(lzw_encoder* e, std::uint32_t slot, std::uint32_t key, int c) {
   e->prefix = c;
 }
 
-template <bool choice>
-void add_pixels(lzw_encoder* e, const std::uint8_t* a, const std::uint8_t* b,
-                std::size_t n) {
-  std::size_t i = 0;
-  int last = e->last;
-  if (e->prefix < 0) {
-    // The frame's first pixel is the string it starts with.
-    if (n == 0) return;
-    e->prefix = last = a[0];
-    i = 1;
-  }
-  for (; i < n; ++i) {
-    const int c = a[i];
-    const int first = child_code[e->prefix];
-    if (first != 0 && child_index[e->prefix] == c) {
-      e->prefix = first;
-      last = c;
-      continue;
-    }
-    const std::uint32_t key = static_cast<std::uint32_t>(e->prefix) << 8 | c;
-    std::uint32_t slot = 0;
-    int code = 0;
-    if (find(key, &slot, &code)) {
-      e->prefix = code;
-      last = c;
-      continue;
-    }
-    if constexpr (choice) {
-      const int other = b[i];
-      if (other != c) {
-        const std::uint32_t other_key =
-            static_cast<std::uint32_t>(e->prefix) << 8 | other;
-        std::uint32_t other_slot = 0;
-        if (find(other_key, &other_slot, &code)) {
-          e->prefix = code;
-          last = other;
-          continue;
-        }
-        // Neither continues the string: the new one starts as the last pixel ended,
-        // which keeps a run of one colour going.
-        if (other == last) {
-          miss(e, other_slot, other_key, other);
-          continue;
-        }
-      }
-    }
-    miss(e, slot, key, c);
-    last = c;
-  }
-  e->last = last;
-}
-
 }  // namespace
 
 void lzw_begin(lzw_encoder* e, int min_size, lzw_sink sink, void* context) {
@@ -166,7 +114,6 @@ void lzw_begin(lzw_encoder* e, int min_size, lzw_sink sink, void* context) {
   e->context = context;
   e->min_size = min_size < 2 ? 2 : (min_size > 8 ? 8 : min_size);
   e->prefix = -1;
-  e->last = -1;
   e->store = 0;
   e->stored = 0;
   e->block_used = 0;
@@ -180,12 +127,30 @@ void lzw_begin(lzw_encoder* e, int min_size, lzw_sink sink, void* context) {
   emit(e, 1 << e->min_size);
 }
 
-void lzw_add(lzw_encoder* e, const std::uint8_t* a, const std::uint8_t* b,
-             std::size_t n) {
-  if (b == nullptr)
-    add_pixels<false>(e, a, nullptr, n);
-  else
-    add_pixels<true>(e, a, b, n);
+void lzw_add(lzw_encoder* e, const std::uint8_t* pixels, std::size_t n) {
+  std::size_t i = 0;
+  if (e->prefix < 0) {
+    // The frame's first pixel is the string it starts with.
+    if (n == 0) return;
+    e->prefix = pixels[0];
+    i = 1;
+  }
+  for (; i < n; ++i) {
+    const int c = pixels[i];
+    const int first = child_code[e->prefix];
+    if (first != 0 && child_index[e->prefix] == c) {
+      e->prefix = first;
+      continue;
+    }
+    const std::uint32_t key = static_cast<std::uint32_t>(e->prefix) << 8 | c;
+    std::uint32_t slot = 0;
+    int code = 0;
+    if (find(key, &slot, &code)) {
+      e->prefix = code;
+      continue;
+    }
+    miss(e, slot, key, c);
+  }
 }
 
 bool lzw_end(lzw_encoder* e) {

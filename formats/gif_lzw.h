@@ -1,7 +1,6 @@
 // GIF's LZW coding of a frame's indices, written by duvo itself so that the
-// time-lapse can weigh ways of coding a frame before it writes one, and so that a
-// pixel that may show either of two indices (unchanged under a transparent one)
-// takes whichever continues the string being coded.
+// time-lapse can weigh ways of coding a frame before it writes one (counting what
+// each would take), and its reader can copy each string from where it came out.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +21,6 @@ struct lzw_encoder {
   int bits;             // the size of the next code
   int next;             // the next free code
   int prefix;           // the code of the string matched so far; -1 before a pixel
-  int last;             // the index that string ends with
   std::uint64_t store;  // bits not yet in a byte
   int stored;           // how many
   std::uint8_t block[256];
@@ -34,10 +32,8 @@ struct lzw_encoder {
 // Starts a frame of indices below 2^min_size (2..8) to sink, or counted with
 // sink nullptr.
 void lzw_begin(lzw_encoder* e, int min_size, lzw_sink sink, void* context);
-// Codes n more pixels. Pixel i shows index a[i]; with b not nullptr it may show b[i]
-// instead, whichever makes the string longer.
-void lzw_add(lzw_encoder* e, const std::uint8_t* a, const std::uint8_t* b,
-             std::size_t n);
+// Codes n more pixels.
+void lzw_add(lzw_encoder* e, const std::uint8_t* pixels, std::size_t n);
 // Ends the data (end code, last block, the empty block); false when the sink
 // refused bytes. lzw_size then gives the data's bytes, its code size byte included.
 bool lzw_end(lzw_encoder* e);

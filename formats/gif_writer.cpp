@@ -32,7 +32,7 @@ bool gif_encode(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t h
   // The whole picture is one run of indices, coded in one go.
   lzw_encoder lzw;
   lzw_begin(&lzw, bits, sink, context);
-  lzw_add(&lzw, pixels, nullptr, std::size_t{width} * height);
+  lzw_add(&lzw, pixels, std::size_t{width} * height);
   return lzw_end(&lzw) && gif_put_trailer(sink, context);
 }
 
