@@ -76,6 +76,7 @@ struct coding {
   int table_bits;    // 0: the full table (global or the frame's own); 1..8 local
   int transparent_index;
   int code_bits;  // the minimum code size: no wider than the largest index needs
+  int gap;        // the widest gap of unchanged pixels filled (0: none)
   std::array<std::uint8_t, 256> index;  // page index -> coded index
   std::array<std::uint8_t, 768> table;  // a local table's colours
   std::size_t bytes;                    // what it costs, table included
@@ -103,13 +104,14 @@ rect changed_in(const std::uint8_t* page, rect r) {
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-// An unchanged pixel is transparent, unless it lies in a gap of at most this many
-// pixels between two of one colour that it shows too: then it keeps that colour,
-// and the run goes on unbroken, which codes shorter than a run cut by a hole.
+// An unchanged pixel is transparent, unless (where the way of coding fills gaps) it
+// lies in a gap of at most this many pixels between two of one colour that it shows
+// too: then it keeps that colour, and the run goes on unbroken, which often codes
+// shorter than a run cut by a hole.
 constexpr int widest_gap = 16;
 
-void fill_gaps(std::uint8_t* coded, const std::uint8_t* own, int width,
-               int transparent) {
+void fill_gaps(std::uint8_t* coded, const std::uint8_t* own, int width, int transparent,
+               int widest) {
   for (int x = 0; x < width;) {
     if (coded[x] != transparent) {
       ++x;
@@ -117,7 +119,7 @@ void fill_gaps(std::uint8_t* coded, const std::uint8_t* own, int width,
     }
     int end = x;
     while (end < width && coded[end] == transparent) ++end;
-    if (x > 0 && end < width && end - x <= widest_gap && coded[x - 1] == coded[end]) {
+    if (x > 0 && end < width && end - x <= widest && coded[x - 1] == coded[end]) {
       int k = x;
       while (k < end && own[k] == coded[end]) ++k;
       if (k == end)
@@ -147,8 +149,8 @@ bool code_frame(const std::uint8_t* page, rect r, const coding& c, lzw_sink sink
                        : own[x];
         if (!keeps) own[x] = coded[x];
       }
-      if (c.transparent)
-        fill_gaps(coded.data(), own.data(), r.width, c.transparent_index);
+      if (c.transparent && c.gap > 0)
+        fill_gaps(coded.data(), own.data(), r.width, c.transparent_index, c.gap);
       line = coded.data();
     }
     if (zoom > 1) {
@@ -188,13 +190,14 @@ bool make_local(coding* c, const std::array<bool, 256>& used, bool transparent,
   c->transparent_index = transparent ? n : -1;
   c->table_bits = bits_for(n + (transparent ? 1 : 0));
   c->code_bits = c->table_bits;
+  c->gap = widest_gap;
   return true;
 }
 
 bool put_header(int bits) {
   global_bits = bits;
-  return gif_put_screen(to_file, nullptr, true, screen_width * zoom, screen_height * zoom,
-                        first_table.data(), bits) &&
+  return gif_put_screen(to_file, nullptr, true, screen_width * zoom,
+                        screen_height * zoom, first_table.data(), bits) &&
          gif_put_loop(to_file, nullptr);
 }
 
@@ -261,7 +264,7 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
   // transparent entry of its own; the full table, opaque or with an index no changed
   // pixel uses transparent, where its codes are no wider (the indices used are low),
   // or the frame small.
-  static std::array<coding, 4> ways;
+  static std::array<coding, 8> ways;
   int count = 0;
   const int local_opaque = count;
   if (make_local(&ways[count], used_all, false, frame_table.data())) ++count;
@@ -285,6 +288,7 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
   full.transparent_index = -1;
   for (int i = 0; i < 256; ++i) full.index[i] = static_cast<std::uint8_t>(i);
   full.code_bits = gif_index_bits(largest);
+  full.gap = widest_gap;
   const int clear_bits = gif_index_bits(std::max(largest_changed, free_index));
   // The global table holds only the indices below 2^global_bits.
   const int full_bits = own_table ? 8 : global_bits;
@@ -316,6 +320,13 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
       ways[kept_ways++] = c;
     }
     count = kept_ways;
+  }
+  // Each transparent way once more with no gap filled: which codes shorter depends
+  // on the frame.
+  for (int i = 0, n = count; i < n; ++i) {
+    if (!ways[i].transparent) continue;
+    ways[count] = ways[i];
+    ways[count++].gap = 0;
   }
   // The best so far stays in one kept buffer; the next is coded into the other.
   int best = -1, best_kept = 0;

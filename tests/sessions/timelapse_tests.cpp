@@ -120,6 +120,22 @@ std::vector<std::uint8_t> shown_in(const std::vector<std::uint8_t>& pixels,
   return out;
 }
 
+// Whether the screen's table is the palette's first entries (as many as the first
+// frame needs).
+bool begins(const std::vector<std::uint8_t>& palette,
+            const std::vector<std::uint8_t>& table) {
+  return !table.empty() && table.size() <= palette.size() &&
+         std::equal(table.begin(), table.end(), palette.begin());
+}
+
+// A PCX file's palette, as 8-bit bytes.
+std::vector<std::uint8_t> palette_of(const char* name) {
+  std::ifstream file(name, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+  return bytes.size() < 768 ? std::vector<std::uint8_t>(768)
+                            : std::vector<std::uint8_t>(bytes.end() - 768, bytes.end());
+}
+
 // The picture file's pixels, as a load puts them on the canvas.
 std::vector<std::uint8_t> pixels_of(const char* name) {
   script::reset();
@@ -224,8 +240,9 @@ TEST(Timelapse, EndsOnThePictureAskedForWithinItsLength) {
     std::ifstream file(picture, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
     ASSERT_GT(bytes.size(), 768u);
-    EXPECT_EQ(gif.colours, std::vector<std::uint8_t>(bytes.end() - 768, bytes.end()));
-    EXPECT_EQ(gif.last, shown_in(*pixels, gif.colours));
+    const std::vector<std::uint8_t> palette(bytes.end() - 768, bytes.end());
+    EXPECT_TRUE(begins(palette, gif.colours));
+    EXPECT_EQ(gif.last, shown_in(*pixels, palette));
     EXPECT_LE(gif.frames, 3 * 25 + 2);
     EXPECT_GE(total_cs(gif), 200 + 50);
     EXPECT_LE(total_cs(gif), 300 + 10);
@@ -249,7 +266,7 @@ TEST(Timelapse, EndsOnThePictureAskedForWithinItsLength) {
     }
   }
   EXPECT_EQ(whole.last, doubled);
-  EXPECT_NE(once.last, shown_in(b, once.colours))
+  EXPECT_NE(once.last, shown_in(b, palette_of("b.pcx")))
       << "the last stroke, after the last save, is in it";
   EXPECT_LT(total_cs(once), 20 * 100 - 100) << "short enough not to be squeezed";
 
@@ -312,7 +329,7 @@ TEST(Timelapse, EveryFrameInTheRunsColoursLoopingForEver) {
   const animation gif = read_animation("out.gif");
   EXPECT_EQ(gif.loops, 0) << "it plays once or a few times, not for ever";
   ASSERT_GT(gif.frames, 3);
-  EXPECT_EQ(gif.colours, sheet_colours);
+  EXPECT_TRUE(begins(sheet_colours, gif.colours));
   for (int i = 0; i < gif.frames; ++i) {
     const auto& drawn = gif.frame_colours[i];
     for (std::size_t k = 0; k < drawn.size(); k += 3) {
@@ -362,7 +379,7 @@ TEST(Timelapse, APictureSavedTwiceEndsAtTheLastSave) {
 
   ASSERT_EQ(timelapse("a.pcx", "out.gif", 20, 1), exit_quit);
   const animation gif = read_animation("out.gif");
-  EXPECT_EQ(gif.last, shown_in(pixels_of("a.pcx"), gif.colours));
+  EXPECT_EQ(gif.last, shown_in(pixels_of("a.pcx"), palette_of("a.pcx")));
   // Below the first stroke, where only the undone one painted.
   bool undone_stroke_shown = false;
   for (const auto& screen : gif.after_frame) {
