@@ -77,6 +77,8 @@ struct coding {
   int transparent_index;
   int code_bits;  // the minimum code size: no wider than the largest index needs
   int gap;        // the widest gap of unchanged pixels filled (0: none)
+  int filled;     // how many pixels its gaps took, once coded
+  int like;       // the way it is, but for its gaps (-1: none)
   std::array<std::uint8_t, 256> index;  // page index -> coded index
   std::array<std::uint8_t, 768> table;  // a local table's colours
   std::size_t bytes;                    // what it costs, table included
@@ -110,8 +112,10 @@ rect changed_in(const std::uint8_t* page, rect r) {
 // shorter than a run cut by a hole.
 constexpr int widest_gap = 16;
 
-void fill_gaps(std::uint8_t* coded, const std::uint8_t* own, int width, int transparent,
-               int widest) {
+// Returns how many pixels it filled.
+int fill_gaps(std::uint8_t* coded, const std::uint8_t* own, int width, int transparent,
+              int widest) {
+  int filled = 0;
   for (int x = 0; x < width;) {
     if (coded[x] != transparent) {
       ++x;
@@ -122,16 +126,20 @@ void fill_gaps(std::uint8_t* coded, const std::uint8_t* own, int width, int tran
     if (x > 0 && end < width && end - x <= widest && coded[x - 1] == coded[end]) {
       int k = x;
       while (k < end && own[k] == coded[end]) ++k;
-      if (k == end)
+      if (k == end) {
         std::memset(coded + x, coded[end], static_cast<std::size_t>(end - x));
+        filled += end - x;
+      }
     }
     x = end;
   }
+  return filled;
 }
 
 // Codes the rectangle of page the way c says into sink.
-bool code_frame(const std::uint8_t* page, rect r, const coding& c, lzw_sink sink,
+bool code_frame(const std::uint8_t* page, rect r, coding& c, lzw_sink sink,
                 void* context, std::size_t* bytes) {
+  c.filled = 0;
   lzw_encoder lzw;
   lzw_begin(&lzw, c.code_bits, sink, context);
   static std::array<std::uint8_t, screen_width> coded, own;
@@ -150,7 +158,8 @@ bool code_frame(const std::uint8_t* page, rect r, const coding& c, lzw_sink sink
         if (!keeps) own[x] = coded[x];
       }
       if (c.transparent && c.gap > 0)
-        fill_gaps(coded.data(), own.data(), r.width, c.transparent_index, c.gap);
+        c.filled +=
+            fill_gaps(coded.data(), own.data(), r.width, c.transparent_index, c.gap);
       line = coded.data();
     }
     if (zoom > 1) {
@@ -191,6 +200,7 @@ bool make_local(coding* c, const std::array<bool, 256>& used, bool transparent,
   c->table_bits = bits_for(n + (transparent ? 1 : 0));
   c->code_bits = c->table_bits;
   c->gap = widest_gap;
+  c->like = -1;
   return true;
 }
 
@@ -289,6 +299,7 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
   for (int i = 0; i < 256; ++i) full.index[i] = static_cast<std::uint8_t>(i);
   full.code_bits = gif_index_bits(largest);
   full.gap = widest_gap;
+  full.like = -1;
   const int clear_bits = gif_index_bits(std::max(largest_changed, free_index));
   // The global table holds only the indices below 2^global_bits.
   const int full_bits = own_table ? 8 : global_bits;
@@ -326,12 +337,15 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
   for (int i = 0, n = count; i < n; ++i) {
     if (!ways[i].transparent) continue;
     ways[count] = ways[i];
+    ways[count].like = i;
     ways[count++].gap = 0;
   }
   // The best so far stays in one kept buffer; the next is coded into the other.
   int best = -1, best_kept = 0;
   for (int i = 0; i < count; ++i) {
     coding& c = ways[i];
+    // With no gap filled, the way it is but for its gaps codes the same.
+    if (c.like >= 0 && ways[c.like].filled == 0) continue;
     const int into = best < 0 ? 0 : 1 - best_kept;
     kept[into].used = 0;
     kept[into].whole = true;
@@ -344,7 +358,7 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
       best_kept = into;
     }
   }
-  const coding& c = ways[best];
+  coding& c = ways[best];
   int table_bits = c.table_bits;
   const std::uint8_t* table = c.table.data();
   if (table_bits == 0 && own_table) {
