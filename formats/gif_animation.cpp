@@ -1,8 +1,9 @@
 // The time-lapse's animated GIF, written record by record into the atomic writer.
 // Each frame is cut to the rectangle where the canvas shown so far differs from the
-// page, then coded in the smallest of up to four ways: opaque or with the unchanged
-// pixels transparent, in the full colour table or in a local one of the colours the
-// frame uses; the sizes are counted by the LZW encoder before one is written.
+// page, then coded in the smallest of a few ways: opaque or with the unchanged
+// pixels transparent (their gaps in a run of one colour filled, or not), in the
+// global colour table or in a local one of the colours the frame uses; the LZW
+// encoder counts each way's bytes before one is written.
 #include "formats/gif_animation.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "formats/gif_lzw.h"
 #include "formats/gif_records.h"
 #include "kit/kit.h"
+#include "state/budgets.h"
 
 namespace duvo {
 namespace {
@@ -47,7 +49,7 @@ bool to_file(void*, const std::uint8_t* bytes, std::size_t size) {
 
 // A way of coding kept in memory while the others are weighed, so the one chosen
 // need not be coded again; one too long for it is only counted.
-constexpr std::size_t kept_bytes = 64 * 1024;
+constexpr std::size_t kept_bytes = gif_kept_frame_bytes;
 struct kept_code {
   std::array<std::uint8_t, kept_bytes> bytes;
   std::size_t used;

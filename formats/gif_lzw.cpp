@@ -1,6 +1,6 @@
-// The LZW encoder of GIF frames: a hashed string table, bits packed into blocks of
-// 255 bytes, codes widened and the table cleared as giflib's encoder does, so every
-// decoder that reads giflib's files reads these.
+// The LZW coder of GIF frames. The encoder: a hashed string table, bits packed into
+// blocks of 255 bytes, codes widened as giflib's encoder does, the table cleared
+// when full. The decoder: each string copied from where it first came out.
 #include "formats/gif_lzw.h"
 
 #include <algorithm>
@@ -11,9 +11,9 @@ namespace duvo {
 namespace {
 
 constexpr int largest_bits = 12;
-// The table is cleared before its last code, as giflib does, which every decoder
-// expects of a GIF.
-constexpr int table_full = 4095;
+// The table is cleared once its last code (4095) is learnt, as Pillow's encoder
+// does; giflib's clears one code earlier, which costs noise a few bytes.
+constexpr int table_full = 4096;
 
 // The strings coded since the last clear: each slot is a string's key (its prefix
 // code and last index, 20 bits) above its code (12 bits), one load a probe, the

@@ -43,11 +43,10 @@ constexpr int rows_between_quit_checks = 64;
 std::array<std::uint8_t, file_read_buffer_bytes> buffer;
 // One decoded row of the frame's indices.
 std::array<std::uint8_t, gif_widest> row;
-// A frame of up to this many pixels (any the program writes) is decoded whole by
-// duvo's own LZW decoder, which copies each string from where it came out before;
-// a larger one a row at a time by giflib's.
-constexpr std::size_t whole_frame_pixels = 128 * 1024;
-std::array<std::uint8_t, whole_frame_pixels> frame_pixels;
+// A frame of up to gif_whole_frame_pixels (any the program writes) is decoded whole
+// by duvo's own LZW decoder, which copies each string from where it came out
+// before; a larger one a row at a time by giflib's.
+std::array<std::uint8_t, gif_whole_frame_pixels> frame_pixels;
 // The part of the frame that lands on the canvas, at its place and the canvas's
 // stride, and whether each pixel is drawn (not the transparent index).
 std::array<std::uint8_t, page_size> staged;
@@ -184,7 +183,7 @@ bool decode_frame(GifFileType* gif, int transparent) {
   staged_right = std::min(d.Left + d.Width, screen_width);
   staged_bottom = std::min(d.Top + d.Height, screen_height);
   const std::size_t pixels = static_cast<std::size_t>(d.Width) * d.Height;
-  if (pixels <= whole_frame_pixels) {
+  if (pixels <= gif_whole_frame_pixels) {
     int code_size = 0;
     GifByteType* block = nullptr;
     if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR) return false;
