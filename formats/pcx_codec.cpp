@@ -68,6 +68,10 @@ std::size_t first_nonzero_byte(std::uint64_t x) {
     return static_cast<std::size_t>(std::countl_zero(x)) / 8;
 }
 
+// The lowest-addressed of eight bytes loaded as one word.
+constexpr std::uint64_t first_byte_mask =
+    std::endian::native == std::endian::little ? 0xffull : 0xffull << 56;
+
 // x with its first k (0..7) bytes in memory order taken out, the rest moved up
 // to take their place.
 std::uint64_t without_first_bytes(std::uint64_t x, std::size_t k) {
@@ -351,23 +355,30 @@ std::size_t pcx_encode_row(const std::uint8_t* pixels, std::size_t width,
     std::size_t window_run = 0;  // a run the eight compared end inside, else 0
     if (i + 9 <= width) {
       const std::uint64_t differs = load8(pixels + i) ^ load8(pixels + i + 1);
-      const std::size_t lone = first_zero_byte(differs);
-      // From the first equal pair on, the run goes as far as the pairs stay equal:
-      // when a pair among the eight differs again, the run is known without a scan.
-      if (lone < 8) {
-        const std::uint64_t rest = without_first_bytes(differs, lone);
-        if (rest != 0) window_run = first_nonzero_byte(rest) + 1;
+      if ((differs & first_byte_mask) == 0 && differs != 0) {
+        // A run from i itself that ends among the eight: worked out at once, not
+        // after the count of lone bytes (none), which would wait on it.
+        window_run = first_nonzero_byte(differs) + 1;
+      } else {
+        const std::size_t lone = first_zero_byte(differs);
+        // From the first equal pair on, the run goes as far as the pairs stay
+        // equal: when a pair among the eight differs again, the run is known
+        // without a scan.
+        if (lone < 8) {
+          const std::uint64_t rest = without_first_bytes(differs, lone);
+          if (rest != 0) window_run = first_nonzero_byte(rest) + 1;
+        }
+        // Two bytes a lone byte at most: n + 16 <= 2 * (i + 8) stays inside out.
+        for (std::size_t k = 0; k < lone; ++k) {
+          const std::uint8_t v = pixels[i + k];
+          const bool high = v >= 192;
+          out[n] = high ? 193 : v;
+          out[n + 1] = v;
+          n += 1 + high;
+        }
+        i += lone;
+        if (lone == 8) continue;
       }
-      // Two bytes a lone byte at most: n + 16 <= 2 * (i + 8) stays inside out.
-      for (std::size_t k = 0; k < lone; ++k) {
-        const std::uint8_t v = pixels[i + k];
-        const bool high = v >= 192;
-        out[n] = high ? 193 : v;
-        out[n + 1] = v;
-        n += 1 + high;
-      }
-      i += lone;
-      if (lone == 8) continue;
     }
     const std::uint8_t v = pixels[i];
     std::size_t run =
