@@ -86,8 +86,10 @@ struct coding {
   std::size_t bytes;                    // what it costs, table included
 };
 
-// The colours a frame uses (every pixel, and the changed ones alone).
+// The colours a frame uses (every pixel, and the changed ones alone), and which of
+// its pixels show already what they must (row by row of its rectangle).
 std::array<bool, 256> used_all, used_changed;
+std::array<std::uint8_t, page_size> unchanged_at;
 
 // Where page and shown differ inside r; width 0 when nowhere.
 rect changed_in(const std::uint8_t* page, rect r) {
@@ -147,21 +149,21 @@ bool code_frame(const std::uint8_t* page, rect r, coding& c, lzw_sink sink,
   static std::array<std::uint8_t, screen_width> coded, own;
   for (int y = r.top; y < r.top + r.height; ++y) {
     const std::uint8_t* p = page + y * screen_width + r.left;
-    const std::uint16_t* s = shown.data() + y * screen_width + r.left;
     const std::uint8_t* line = p;
-    if (c.transparent || c.table_bits != 0) {
-      for (int x = 0; x < r.width; ++x) {
-        own[x] = c.index[p[x]];
+    if (!c.transparent && c.table_bits != 0) {
+      for (int x = 0; x < r.width; ++x) coded[x] = c.index[p[x]];
+      line = coded.data();
+    } else if (c.transparent) {
+      const std::uint8_t* same = unchanged_at.data() + (y - r.top) * r.width;
+      const auto t = static_cast<std::uint8_t>(c.transparent_index);
+      for (int x = 0; x < r.width; ++x) coded[x] = same[x] ? t : c.index[p[x]];
+      if (c.gap > 0) {
         // Its own colour only where the table holds it.
-        const bool keeps = c.table_bits == 0 || used_changed[p[x]];
-        coded[x] = c.transparent && in_era(p[x]) == s[x]
-                       ? static_cast<std::uint8_t>(c.transparent_index)
-                       : own[x];
-        if (!keeps) own[x] = coded[x];
-      }
-      if (c.transparent && c.gap > 0)
+        for (int x = 0; x < r.width; ++x)
+          own[x] = c.table_bits == 0 || used_changed[p[x]] ? c.index[p[x]] : t;
         c.filled +=
             fill_gaps(coded.data(), own.data(), r.width, c.transparent_index, c.gap);
+      }
       line = coded.data();
     }
     if (zoom > 1) {
@@ -264,9 +266,11 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
   for (int y = r.top; y < r.top + r.height; ++y) {
     const std::uint8_t* p = page + y * screen_width;
     const std::uint16_t* s = shown.data() + y * screen_width;
+    std::uint8_t* same = unchanged_at.data() + (y - r.top) * r.width;
     for (int x = r.left; x < r.left + r.width; ++x) {
       used_all[p[x]] = true;
-      if (in_era(p[x]) != s[x])
+      same[x - r.left] = in_era(p[x]) == s[x];
+      if (same[x - r.left] == 0)
         used_changed[p[x]] = true;
       else
         ++unchanged;
@@ -327,8 +331,9 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
       const coding& c = ways[i];
       const bool has_clear = local_clear < count || full_clear;
       if (!c.transparent && mostly_unchanged && has_clear) continue;
+      // Codes are never narrower than 3 bits (a minimum code size of 2).
       if (c.transparent && c.table_bits > 0 && full_clear && !own_table &&
-          clear_bits <= c.code_bits)
+          std::max(clear_bits, 2) <= std::max(c.code_bits, 2))
         continue;
       ways[kept_ways++] = c;
     }

@@ -24,14 +24,14 @@ constexpr std::uint32_t slot_mask = (1u << slot_bits) - 1;
 constexpr std::uint32_t empty_slot = 0xffffffffu;
 std::array<std::uint32_t, 1u << slot_bits> slots;
 
-// Each code's first child learnt (0: none yet), found with no hash: in a run, or a
-// pattern that repeats, nearly every string goes on the way it went before.
-std::array<std::uint16_t, 1 << largest_bits> child_code;
-std::array<std::uint8_t, 1 << largest_bits> child_index;
+// Each code's first child learnt, found with no hash: in a run, or a pattern that
+// repeats, nearly every string goes on the way it went before. Kept as the child's
+// last index above its code (0: none yet), so one load finds both.
+std::array<std::uint32_t, 1 << largest_bits> first_child;
 
 void clear_table() {
   slots.fill(empty_slot);
-  child_code.fill(0);
+  first_child.fill(0);
 }
 
 std::uint32_t slot_of(std::uint32_t key) {
@@ -98,10 +98,9 @@ void miss(lzw_encoder* e, std::uint32_t slot, std::uint32_t key, int c) {
     restart(e);
   } else {
     const int prefix = e->prefix;
-    if (child_code[prefix] == 0) {
-      child_code[prefix] = static_cast<std::uint16_t>(e->next);
-      child_index[prefix] = static_cast<std::uint8_t>(c);
-    }
+    if (first_child[prefix] == 0)
+      first_child[prefix] =
+          static_cast<std::uint32_t>(c) << 16 | static_cast<std::uint32_t>(e->next);
     slots[slot] = key << 12 | static_cast<std::uint32_t>(e->next++);
   }
   e->prefix = c;
@@ -137,9 +136,10 @@ void lzw_add(lzw_encoder* e, const std::uint8_t* pixels, std::size_t n) {
   }
   for (; i < n; ++i) {
     const int c = pixels[i];
-    const int first = child_code[e->prefix];
-    if (first != 0 && child_index[e->prefix] == c) {
-      e->prefix = first;
+    // A child's code is never 0, so an empty entry never matches.
+    const std::uint32_t first = first_child[e->prefix];
+    if ((first ^ static_cast<std::uint32_t>(c) << 16) < 1u << 16 && first != 0) {
+      e->prefix = static_cast<int>(first & 0xffff);
       continue;
     }
     const std::uint32_t key = static_cast<std::uint32_t>(e->prefix) << 8 | c;
