@@ -39,10 +39,6 @@ void lzw_add(lzw_encoder* e, const std::uint8_t* pixels, std::size_t n);
 bool lzw_end(lzw_encoder* e);
 inline std::size_t lzw_size(const lzw_encoder& e) { return e.bytes; }
 
-}  // namespace duvo
-
-namespace duvo {
-
 // The decoding of one frame's LZW data into out (capacity pixels, the frame's),
 // fed the data blocks as they come. Each string is copied from where it first came
 // out, not walked code by code. Whole once every pixel has come; a code that names
