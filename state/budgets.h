@@ -29,6 +29,13 @@ constexpr std::uint32_t png_chunks_kept = 256;
 constexpr std::uint32_t gif_widest = 65535;
 constexpr std::uint32_t gif_tallest = 65535;
 constexpr std::uint32_t gif_records_before_frame = 4096;
+// A first frame of up to gif_whole_frame_pixels is decoded whole into a buffer of
+// that many indices (duvo's own LZW decoder copies each string from where it came
+// out), a larger one a row at a time as above.
+constexpr std::size_t gif_whole_frame_pixels = 128 * 1024;
+// The time-lapse keeps the best way of coding a frame found so far, and the one
+// being weighed, in two buffers of this many bytes; a longer one is coded again.
+constexpr std::size_t gif_kept_frame_bytes = 64 * 1024;
 
 // Distinct colours remembered by the nearest-colour search (a power of two).
 constexpr std::uint32_t colour_cache_slots = 1u << 17;
