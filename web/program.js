@@ -58,6 +58,7 @@ const web = {
   storageBudgets: setStorageBudgets,
   sleep: input.sleep,
   wakeDueIn: input.wakeDueIn,
+  sleepsBegun: input.sleepsBegun,
 };
 
 // What a time-lapse of the run so far needs, copied out of the program's files: its

@@ -129,7 +129,14 @@ export function wakeDueIn() {
   return wakeProgram === null ? -1 : Math.max(0, wakeAt - performance.now());
 }
 
+// How many sleeps the program has begun, so a test can see a wait sleep once a poll.
+let sleeps = 0;
+export function sleepsBegun() {
+  return sleeps;
+}
+
 export function sleep(ms, resume, inputWakes, followMs) {
+  sleeps += 1;
   const now = performance.now();
   wakeProgram = resume;
   wakeOnInput = inputWakes;

@@ -25,6 +25,7 @@ import { touchCases } from './touch.mjs';
 import { heldFingerCases } from './held_finger.mjs';
 import { MONKEY_SEED, freshSeed, runMonkey } from './monkey.mjs';
 import { timelapseCases } from './timelapse.mjs';
+import { sleepCases } from './sleeps.mjs';
 import { storageKeysPasteCases } from './storage_keys_paste.mjs';
 
 import { CANVAS_COLOR, FILE_MENU, Failure, H, MAIN, NEXT, PREVIOUS, RIGHT, RING_NEXT, RING_PREVIOUS, SETTLE,
@@ -443,6 +444,7 @@ async function main() {
     ['offline: a reload with the network off paints, saves and loads; a half-done build is not served, a new build is taken whole', () => offlineCase(t)],
     ...pngCases(s, a, { check, encodePcx, saveName }),
     ...timelapseCases({ ...t, encodePcx }),
+    ...sleepCases(t),
     ['quit shows the end of the run', () => quitCase(s)],
     ['a move ends a timed wait only when the cursor may follow it', () => wakeRuleCase(s, url)],
     ...touchCases(touchThings),
