@@ -43,6 +43,23 @@ export function keptNames() {
       .sort((a, b) => (order(a) < order(b) ? 1 : -1));
 }
 
+// This run's own kept canvas, or null before its first step.
+export function ownKeptPath() {
+  return ownPath;
+}
+
+// A free kept canvas's name for a canvas of date, as the program names them.
+export function keptNameFor(FS, date) {
+  const two = (n) => String(n).padStart(2, '0');
+  const stamp = String(date.getFullYear()) + two(date.getMonth() + 1) + two(date.getDate()) + '-' +
+    two(date.getHours()) + two(date.getMinutes()) + two(date.getSeconds());
+  for (let n = 1; n < 1000; ++n) {
+    const name = 'unsaved-' + stamp + (n === 1 ? '' : '-' + n) + '.pcx';
+    if (!FS.analyzePath(KEPT_DIR + '/' + name).exists) return name;
+  }
+  return 'unsaved-' + stamp + '-999.pcx';
+}
+
 function when(name) {
   return keptDate(name).toLocaleString(undefined, {
     month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit' });

@@ -2,6 +2,7 @@
 // storage, and the input the program polls. Each concern is a module of its own;
 // this one starts them in order. Nothing here draws by itself: the program presents.
 import { startBringIn } from './bring_in.js';
+import { watchPageEnd } from './canvas_copy.js';
 import { startClipboard } from './clipboard.js';
 import { startLaunchFiles } from './launch_files.js';
 import { startOfflineWorker } from './offline_worker_registration.js';
@@ -19,6 +20,8 @@ startKeyboard();
 startKeyboardField();
 startLayout();
 startBringIn();
+// Before the run's end is asked for at a close: the canvas is copied first.
+watchPageEnd();
 startRunEnd();
 startOfflineWorker();
 startStorageRoom();

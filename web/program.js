@@ -9,6 +9,8 @@ import { showRightArmed } from './pointer_events.js';
 import { mountStorage, storedNames } from './saved_pictures.js';
 import { copyWritten, takeCopyRequest } from './clipboard.js';
 import { keepFile, keptNames, offerKept, startArguments } from './kept_canvases.js';
+import { rescueKept } from './kept_rescue.js';
+import { noteShown, startCanvasCopy } from './canvas_copy.js';
 import { takeLaunchedFile } from './launch_files.js';
 import { offlineVersion, registerOfflineWorker } from './offline_worker_registration.js';
 import { setStorageBudgets, storageFull, watchStorageRoom } from './storage_room.js';
@@ -33,6 +35,7 @@ const web = {
     paletteAt = palette;
     canvas.focus();
     registerOfflineWorker();
+    startCanvasCopy();
     return true;
   },
   close() {},
@@ -42,6 +45,7 @@ const web = {
   },
   show(x, y, w, h) {
     context.putImageData(frameView, 0, 0, x, y, w, h);
+    noteShown();
   },
   takePointerEvents: input.takePointerEvents,
   showRightArmed,
@@ -99,6 +103,7 @@ export function startProgram() {
     preRun: [() => {
       mountStorage(Module, () => {
         watchStorageRoom();
+        rescueKept();
         offerKept(args.length > 0);
       });
       Module.addRunDependency('duvo-pictures');

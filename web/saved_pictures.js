@@ -61,15 +61,20 @@ export function showList() {
   }));
 }
 
-// Writes the storage out to IndexedDB; writes asked for meanwhile follow it.
+// Writes the storage out to IndexedDB; writes asked for meanwhile follow it. kept,
+// when given, is called once a write that began after the call has succeeded.
 let syncing = false, syncAgain = false;
-export function persist() {
+let waiting = [];
+export function persist(kept = null) {
   if (FS === null) return;
+  if (kept !== null) waiting.push(kept);
   if (syncing) {
     syncAgain = true;
     return;
   }
   syncing = true;
+  const these = waiting;
+  waiting = [];
   FS.syncfs(false, (error) => {
     syncing = false;
     if (error) {
@@ -77,6 +82,7 @@ export function persist() {
       noteFailure(error);
     } else {
       checkRoom();
+      for (const then of these) then();
     }
     if (syncAgain) {
       syncAgain = false;
