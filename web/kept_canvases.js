@@ -4,6 +4,7 @@
 // does), and listed in the bar, each to open (as a dropped file) or download.
 import { canvas } from './canvas.js';
 import { say } from './bar_status.js';
+import { closeSheet, offerAnswered, openSheet } from './sheet.js';
 import { putDroppedFile } from './program_input.js';
 import { STORE, fileSystem, offerDownload, persist } from './saved_pictures.js';
 
@@ -78,7 +79,7 @@ export function showKept() {
     open.title = 'Open the canvas kept on ' + when(name) + ' (one step to undo)';
     open.dataset.name = name;
     open.addEventListener('click', () => {
-      canvas.focus();
+      closeSheet();
       if (!putDroppedFile(path)) say('Too many files wait to be opened.');
     });
     const link = document.createElement('a');
@@ -135,8 +136,7 @@ function answer(name) {
     // Without local storage the offer comes again next time; nothing is lost.
   }
   document.getElementById('offer').hidden = true;
-  // The canvas takes the room the offer leaves.
-  window.dispatchEvent(new Event('resize'));
+  offerAnswered();
 }
 
 // Once the storage is read in, before the program starts: offers the newest canvas
@@ -160,7 +160,7 @@ export function offerKept(openingOne) {
   const offer = document.getElementById('offer');
   offer.dataset.name = newest;
   offer.hidden = false;
-  window.dispatchEvent(new Event('resize'));
+  openSheet(true);
   document.getElementById('offer-open').onclick = () => {
     answer(newest);
     try {

@@ -49,7 +49,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* duvo_canvas_copy() {
 }
 
 // How often at most the page copies a canvas being painted on.
-extern "C" EMSCRIPTEN_KEEPALIVE int duvo_canvas_copy_ms() { return duvo::web_canvas_copy_ms; }
+extern "C" EMSCRIPTEN_KEEPALIVE int duvo_canvas_copy_ms() {
+  return duvo::web_canvas_copy_ms;
+}
+
+// The prompt's title (4 bytes) and then its field (13), for the bar's line of what
+// Enter will do. Called by the page while the program sleeps.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* duvo_prompt_field() {
+  static std::array<char, sizeof duvo::prompt_title + sizeof duvo::file_name> field;
+  std::memcpy(field.data(), duvo::prompt_title, sizeof duvo::prompt_title);
+  std::memcpy(field.data() + sizeof duvo::prompt_title, duvo::file_name,
+              sizeof duvo::file_name);
+  return field.data();
+}
 
 int main(int argc, char** argv) {
   // A tab can be closed, or crash, at any moment, with no way out for the program

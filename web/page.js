@@ -13,12 +13,15 @@ import { startLayout } from './layout.js';
 import { startPointerEvents } from './pointer_events.js';
 import { startProgram } from './program.js';
 import { startRunEnd } from './run_end.js';
+import { startSheet } from './sheet.js';
 import { startTimelapse } from './timelapse.js';
+import { startTwoFingerHint } from './two_finger_hint.js';
 
 startPointerEvents();
 startKeyboard();
 startKeyboardField();
 startLayout();
+startSheet();
 startBringIn();
 // Before the run's end is asked for at a close: the canvas is copied first.
 watchPageEnd();
@@ -28,4 +31,5 @@ startStorageRoom();
 startLaunchFiles();
 startClipboard();
 startTimelapse();
+startTwoFingerHint();
 startProgram();

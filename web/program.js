@@ -5,6 +5,7 @@ import { W, H, canvas, context } from './canvas.js';
 import * as input from './program_input.js';
 import { showStatus } from './bar_status.js';
 import { textEntry } from './keyboard_field.js';
+import { promptOpen } from './prompt_name.js';
 import { showRightArmed } from './pointer_events.js';
 import { mountStorage, storedNames } from './saved_pictures.js';
 import { copyWritten, takeCopyRequest } from './clipboard.js';
@@ -49,7 +50,10 @@ const web = {
   },
   takePointerEvents: input.takePointerEvents,
   showRightArmed,
-  textEntry,
+  textEntry(on) {
+    textEntry(on);
+    promptOpen(on);
+  },
   showStatus,
   takeKey: input.takeKey,
   takeInputSeen: input.takeInputSeen,

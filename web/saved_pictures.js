@@ -4,17 +4,12 @@
 import { canvas } from './canvas.js';
 import { say } from './bar_status.js';
 import { checkRoom, noteFailure } from './storage_room.js';
+import { STORE, fileSystem, setFileSystem } from './store.js';
 
-// The program runs in this directory.
-export const STORE = '/duvo';
+export { STORE, fileSystem };
 
 const savedList = document.getElementById('saved');
 let FS = null;
-
-// The program's file system, once the program's script has made it; null before.
-export function fileSystem() {
-  return FS;
-}
 
 export function storedNames() {
   if (FS === null) return [];
@@ -118,6 +113,7 @@ function watchSaves() {
 // a run dependency until the storage is read.
 export function mountStorage(module, read = () => {}) {
   FS = module.FS;
+  setFileSystem(FS);
   FS.mkdir(STORE);
   FS.mount(FS.filesystems.IDBFS, {}, STORE);
   module.addRunDependency('duvo-store');

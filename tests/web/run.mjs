@@ -18,6 +18,7 @@ import { launchChromium, serve } from './serve.mjs';
 import { clipboardCases } from './clipboard.mjs';
 import { keptCanvasCases } from './kept_canvas.mjs';
 import { canvasCopyCases } from './canvas_copy.mjs';
+import { pageLookCases } from './page_look.mjs';
 import { offlineCase } from './offline.mjs';
 import { pngCases } from './png_case.mjs';
 import { barCases } from './bar.mjs';
@@ -447,6 +448,7 @@ async function main() {
     ...timelapseCases({ ...t, encodePcx }),
     ['quit shows the end of the run', () => quitCase(s)],
     ['a move ends a timed wait only when the cursor may follow it', () => wakeRuleCase(s, url)],
+    ...pageLookCases({ ...touchThings, site: a.site, session: t.session }),
     ...touchCases(touchThings),
     ...heldFingerCases(touchThings),
     ...[MONKEY_SEED, freshSeed()].map((seed, i) => [
