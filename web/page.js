@@ -10,6 +10,8 @@ import { startStorageRoom } from './storage_room.js';
 import { startKeyboard } from './keyboard.js';
 import { startKeyboardField } from './keyboard_field.js';
 import { startLayout } from './layout.js';
+import { startLoupe } from './loupe.js';
+import { startMagnifier } from './magnifier.js';
 import { startPointerEvents } from './pointer_events.js';
 import { startProgram } from './program.js';
 import { startRunEnd } from './run_end.js';
@@ -18,6 +20,8 @@ import { startTimelapse } from './timelapse.js';
 import { startTwoFingerHint } from './two_finger_hint.js';
 
 startPointerEvents();
+startMagnifier();
+startLoupe();
 startKeyboard();
 startKeyboardField();
 startLayout();
