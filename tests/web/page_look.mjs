@@ -217,6 +217,19 @@ export function pageLookCases(t) {
         await page.keyboard.press('Space');
         await s.waitMenu(MAIN, 'after the key at the title');
         await none('the main menu');
+        // Tab leaves the canvas for the bar, and the control reached shows it has
+        // the focus.
+        await page.focus('#screen');
+        await page.keyboard.press('Tab');
+        const reached = await page.evaluate(() => {
+          const e = document.activeElement;
+          return { id: e.id, outline: getComputedStyle(e).outlineStyle, width: getComputedStyle(e).outlineWidth };
+        });
+        check(reached.id !== 'screen', 'Tab left the focus in the canvas');
+        check(reached.outline !== 'none' && reached.width !== '0px',
+              `the control Tab reached (${reached.id}) shows no focus (${reached.outline} ${reached.width})`);
+        await page.keyboard.press('Shift+Tab');
+        check(await page.evaluate(() => document.activeElement.id) === 'screen', 'Shift+Tab did not come back to the canvas');
         await s.press(39, FILE_MENU);
         await s.press(47);
         await s.promptShown('the save prompt');
