@@ -175,6 +175,8 @@ export function pageLookCases(t) {
       await s.press(47);
       await s.promptShown('the save prompt');
       await same('prompt');
+      const panel = await zoomOf(s.page);
+      check(panel !== null && panel.region[1] === 1, `${label}: no magnified panel at the prompt`);
       await s.page.keyboard.press('Escape');
       await s.waitMenu(FILE_MENU, 'after Escape');
       await s.page.evaluate(() => document.getElementById('status').textContent =
@@ -217,6 +219,12 @@ export function pageLookCases(t) {
         await page.keyboard.press('Space');
         await s.waitMenu(MAIN, 'after the key at the title');
         await none('the main menu');
+        // A desktop with a mouse keeps its canvas at the largest whole scale under a
+        // one-line bar, and no magnified copy.
+        await s.move(160, 100);
+        const desk = await layoutOf(page);
+        check(desk.canvas[2] === 960 && desk.canvas[3] === 720, `the desktop's canvas is ${desk.canvas[2]} x ${desk.canvas[3]}, not 960 x 720`);
+        check(await zoomOf(page) === null, 'a magnified strip is shown on a desktop with a mouse');
         // Tab leaves the canvas for the bar, and the control reached shows it has
         // the focus.
         await page.focus('#screen');
