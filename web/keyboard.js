@@ -11,7 +11,8 @@ const isFullScreenKey = (e) => e.key === 'F11' || (e.key === 'Enter' && e.altKey
 // kept for the program, and kept from the browser, unless it is a shortcut of the
 // browser's. Returns whether the program took it.
 export function takeKeyDown(e) {
-  if (isFullScreenKey(e) || e.isComposing) return false;
+  // Tab and Shift+Tab walk the page's controls: the focus is never held in the canvas.
+  if (isFullScreenKey(e) || e.isComposing || e.key === 'Tab') return false;
   const ctrl = e.ctrlKey, alt = e.altKey, meta = e.metaKey;
   const undoRedo = ctrl && !alt && !meta && /^[zZyY]$/.test(e.key);
   // Browser shortcuts (Ctrl+R, Ctrl+W, ...) stay the browser's.
