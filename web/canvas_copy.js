@@ -68,6 +68,11 @@ export function writeCopy() {
   }
 }
 
+// Writes the copy once the program next sleeps (it is running now).
+export function writeCopySoon() {
+  setTimeout(writeCopy, 0);
+}
+
 // The program presented something: the canvas may have changed.
 export function noteShown() {
   shownSince = true;

@@ -55,6 +55,18 @@ function base64Bytes(text) {
   return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
 }
 
+// Whether a kept canvas was written after the moment at (ms since 1970).
+function keptSince(FS, at) {
+  let names = [];
+  try {
+    names = FS.readdir(KEPT_DIR);
+  } catch (e) {
+    return false;
+  }
+  return names.some((name) => /^unsaved-.*\.pcx$/.test(name) &&
+    new Date(FS.stat(KEPT_DIR + '/' + name).mtime).getTime() > at);
+}
+
 // The copy made a kept canvas; false when there was none to take in.
 function rescueCopy(FS, copy) {
   if (copy === null || typeof copy.pcx !== 'string') return false;
@@ -69,6 +81,8 @@ function rescueCopy(FS, copy) {
   const own = typeof copy.path === 'string' && copy.path.startsWith(KEPT_DIR + '/unsaved-') &&
     read(FS, copy.path) !== null ? copy.path : null;
   if (own !== null && samePicture(decodePcx(read(FS, own)), picture)) return true;
+  // A canvas kept after the copy was made holds the later work: the copy goes.
+  if (keptSince(FS, copy.at)) return true;
   FS.mkdirTree(KEPT_DIR);
   FS.writeFile(own ?? KEPT_DIR + '/' + keptNameFor(FS, new Date(copy.at)), bytes);
   return true;

@@ -11,7 +11,7 @@ import { mountStorage, storedNames } from './saved_pictures.js';
 import { copyWritten, takeCopyRequest } from './clipboard.js';
 import { keepFile, keptNames, offerKept, startArguments } from './kept_canvases.js';
 import { rescueKept } from './kept_rescue.js';
-import { noteShown, startCanvasCopy } from './canvas_copy.js';
+import { noteShown, startCanvasCopy, writeCopySoon } from './canvas_copy.js';
 import { noteMagnified } from './magnifier.js';
 import { noteLoupe } from './loupe.js';
 import { takeLaunchedFile } from './launch_files.js';
@@ -65,7 +65,10 @@ const web = {
   takeCopyRequest,
   // A file the program wrote or removed: a copy asked for, or its kept canvas.
   keepFile(path, ms) {
-    if (!copyWritten(path)) keepFile(path, ms);
+    if (copyWritten(path)) return;
+    keepFile(path, ms);
+    // A step kept: the page's own copy follows it, so the copy is never the older.
+    writeCopySoon();
   },
   storageBudgets: setStorageBudgets,
   sleep: input.sleep,
