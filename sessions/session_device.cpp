@@ -18,15 +18,20 @@ bool windowless() { return session::replay_headless(); }
 
 }  // namespace
 
+// What only changes the window goes to it, when there is one; nothing is noted.
+#define DEVICE_CALL(result, name, parameters, arguments)
+#define DEVICE_WINDOW(name, parameters, arguments) \
+  void name parameters {                           \
+    if (!windowless()) real::name arguments;       \
+  }
+#include "kit/device_calls.h"
+
+// The calls the run depends on, each recorded or replayed in its own way.
 bool device_open() {
   if (windowless()) return true;
   const bool opened = real::device_open();
   if (opened) session::record_display_opened();
   return opened;
-}
-
-void device_close() {
-  if (!windowless()) real::device_close();
 }
 
 bool device_has_mouse() {
@@ -40,11 +45,6 @@ void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
                     bool cursor_shown) {
   session::watch_frame();
   if (!windowless()) real::device_present(pixels, palette, cursor_shown);
-}
-
-void device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
-                            bool cursor_shown) {
-  if (!windowless()) real::device_present_closing(pixels, palette, cursor_shown);
 }
 
 void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
@@ -110,18 +110,6 @@ bool device_close_requested() {
 void device_wake_from_signal() {
   session::record_signal();
   if (!windowless()) real::device_wake_from_signal();
-}
-
-void device_set_title(const char* title) {
-  if (!windowless()) real::device_set_title(title);
-}
-
-void device_text_entry(bool on) {
-  if (!windowless()) real::device_text_entry(on);
-}
-
-void device_show_status(std::uint8_t color, const char* name) {
-  if (!windowless()) real::device_show_status(color, name);
 }
 
 bool device_take_dropped_file(char* path, std::size_t size) {
