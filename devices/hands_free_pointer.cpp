@@ -1,10 +1,7 @@
 // The hands-free pointer's rules: keys, the pad, sticky press and dwell.
 #include "devices/hands_free_pointer.h"
 
-#include <strings.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "devices/switch_scan.h"
@@ -93,7 +90,7 @@ void jump_button(hands_free_pointer& h, bool next) {
       break;
     }
   }
-  place(h, h.button_x[to], h.button_y);
+  place(h, h.button_x[to], h.button_y[to]);
 }
 
 void step_arrows(hands_free_pointer& h, int size) {
@@ -256,12 +253,14 @@ void reset_hands_free(hands_free_pointer& h, std::int16_t x, std::int16_t y,
 }
 
 void set_free_scene(hands_free_pointer& h, free_scene scene, const std::int16_t* xs,
-                    int count, std::int16_t y, std::uint64_t now_us) {
+                    const std::int16_t* ys, int count, std::uint64_t now_us) {
   h.scene = scene;
   h.button_count =
       scene == free_scene::strip ? std::clamp(count, 0, strip_buttons_told) : 0;
-  for (int i = 0; i < h.button_count; ++i) h.button_x[i] = xs[i];
-  h.button_y = y;
+  for (int i = 0; i < h.button_count; ++i) {
+    h.button_x[i] = xs[i];
+    h.button_y[i] = ys[i];
+  }
   // A press begun in one scene ends with it: a tool's stroke never reaches a menu.
   h.latched = false;
   start_scan(h, now_us);
@@ -387,26 +386,6 @@ int dwell_left_permille(const hands_free_pointer& h, std::uint64_t now_us) {
   if (now_us >= end) return 0;
   return static_cast<int>((end - now_us) * 1000 /
                           (std::uint64_t{h.settings.dwell_ms} * 1000));
-}
-
-int switch_key_named(const char* name) {
-  if (name == nullptr || name[0] == '\0') return -1;
-  if (name[1] == '\0') {
-    const unsigned char c = static_cast<unsigned char>(name[0]);
-    if (c > ' ' && c < 127) return std::tolower(c);
-    return -1;
-  }
-  static constexpr struct {
-    const char* name;
-    int key;
-  } named[] = {{"space", ' '},
-               {"enter", key_codes::enter},
-               {"tab", key_codes::tab},
-               {"backspace", key_codes::backspace}};
-  for (const auto& n : named) {
-    if (strcasecmp(name, n.name) == 0) return n.key;
-  }
-  return -1;
 }
 
 }  // namespace duvo

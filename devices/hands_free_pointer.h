@@ -62,9 +62,8 @@ struct hands_free_pointer {
   free_settings settings;
   free_scene scene = free_scene::keys;
   bool text_entry = false;  // the prompt waits for a name: keys are keys
-  std::array<std::int16_t, strip_buttons_told> button_x{};
+  std::array<std::int16_t, strip_buttons_told> button_x{}, button_y{};
   int button_count = 0;
-  std::int16_t button_y = 0;
 
   std::int16_t x = 0, y = 0;
   // The source moved the pointer last (not the mouse or a finger): its point is the
@@ -102,9 +101,9 @@ struct hands_free_pointer {
 void reset_hands_free(hands_free_pointer& h, std::int16_t x, std::int16_t y,
                       const free_settings& settings);
 // What the program shows from now_us on: a strip whose count buttons have their
-// middles at (xs[i], y) left to right, a tool (strip with no buttons), or keys.
+// middles at (xs[i], ys[i]) left to right, a tool, or keys.
 void set_free_scene(hands_free_pointer& h, free_scene scene, const std::int16_t* xs,
-                    int count, std::int16_t y, std::uint64_t now_us);
+                    const std::int16_t* ys, int count, std::uint64_t now_us);
 // The prompt waits for a typed name (on), or no longer does.
 void set_free_text_entry(hands_free_pointer& h, bool on);
 // A key went down (a repeat too) or up; true when the source took it, and then it
@@ -128,9 +127,5 @@ pointer_reading read_hands_free(hands_free_pointer& h, std::uint64_t now_us, boo
 // How much of a dwell is left, 0..1000 (1000 when the rest began), or -1 when no
 // dwell counts down: for the countdown drawn on the cursor.
 int dwell_left_permille(const hands_free_pointer& h, std::uint64_t now_us);
-
-// The key of a --switch-key value: one letter, digit or sign, or a key's name
-// (space, enter, tab, backspace); -1 when it names no key the switch can be.
-int switch_key_named(const char* name);
 
 }  // namespace duvo

@@ -19,7 +19,8 @@ void place(hands_free_pointer& h, int x, int y) {
 // Puts the pointer where the scan stands now.
 void show_step(hands_free_pointer& h) {
   if (h.scene == free_scene::strip) {
-    if (h.button_count > 0) place(h, h.button_x[h.scan_index], h.button_y);
+    if (h.button_count > 0)
+      place(h, h.button_x[h.scan_index], h.button_y[h.scan_index]);
     return;
   }
   const int cx = h.scan_cell % scan_columns * cell_w,

@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "devices/cursor_shape.h"
+#include "devices/hands_free_pointer.h"
 #include "devices/pointer_interpreter.h"
 #include "devices/real_device.h"
 #include "devices/shown_page.h"
@@ -56,6 +58,17 @@ bool input_seen = false;
 std::uint32_t pressed_since_poll = 0;
 // A touch screen's fingers, as the page's are read; the mouse keeps SDL's own state.
 pointer_interpreter touch;
+// The keys and a gamepad as the pointer, with the aids asked for at start.
+hands_free_pointer hands_free;
+free_settings aids;
+// A printable key the pointer took: the text input SDL makes of it is dropped.
+int text_taken = -1;
+// The gamepad, when one is plugged in; SDL reads it on its own, so a wait that it
+// cannot wake looks at it every pad_check_us.
+SDL_GameController* pad = nullptr;
+constexpr std::uint64_t pad_check_us = 1000000 / 60;
+// The dwell's countdown as last drawn on the cursor (-1: none).
+int countdown_drawn = -1;
 bool cursor_on = false;
 
 // What the window shows: the last page presented and its palette as colours. The
@@ -140,11 +153,22 @@ void pointer_now(std::int16_t* x, std::int16_t* y, std::uint32_t* state) {
     wy = wy * oh / wh;
   }
   window_to_page(fit_page(ow, oh), wx, wy, x, y);
-  // After a touch, the pointer is the finger's until the mouse moves.
+  // After a touch, the pointer is the finger's until the mouse moves; after a key or
+  // the pad moved it, the hands-free pointer's.
   if (touch.touch_last) {
     *x = touch.x;
     *y = touch.y;
   }
+  if (hands_free.leads) {
+    *x = hands_free.x;
+    *y = hands_free.y;
+  }
+}
+
+// The dwell's countdown to draw on the cursor now, in steps of a fifth.
+int countdown_now() {
+  const int left = dwell_left_permille(hands_free, now_us());
+  return left < 0 ? -1 : (left + 199) / 200 * 200;
 }
 
 // A finger on the touch screen, its place given as a fraction of the window.
@@ -165,7 +189,8 @@ void compose_row(int y, int x0, int x1, std::uint32_t* out) {
   const int r = y - cursor_drawn_y;
   if (!cursor_drawn || r < 0 || r >= cursor_size) return;
   for (int c = 0; c < cursor_size; ++c) {
-    const char cell = cursor_arrow[r][c];
+    const char drawn = countdown_cell(r, c, countdown_drawn);
+    const char cell = countdown_drawn >= 0 && drawn != ' ' ? drawn : cursor_arrow[r][c];
     const int x = cursor_drawn_x + c;
     if (cell == ' ' || x < x0 || x > x1) continue;
     out[x - x0] = cell == 'X' ? black : white;
@@ -249,11 +274,15 @@ void render() {
   }
   const bool was_drawn = cursor_drawn;
   const int old_x = cursor_drawn_x, old_y = cursor_drawn_y;
+  const int countdown = countdown_now();
+  const bool countdown_changed = countdown != countdown_drawn;
+  countdown_drawn = countdown;
   cursor_drawn = cursor_on;
   cursor_drawn_x = px;
   cursor_drawn_y = py;
   const bool cursor_changed =
-      was_drawn != cursor_drawn || (cursor_drawn && (old_x != px || old_y != py));
+      was_drawn != cursor_drawn ||
+      (cursor_drawn && (old_x != px || old_y != py || countdown_changed));
   if (!repaint_due && !shown.change_due && !cursor_changed) return;
 
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
@@ -330,12 +359,36 @@ void toggle_full_screen() {
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+// A key as the hands-free pointer knows it, or -1.
+int free_key_of(SDL_Keycode sym) {
+  if (sym == SDLK_KP_ENTER) return key_codes::enter;
+  if (sym > 0 && sym < 127) return sym;
+  const int code = extended_scan_code(sym);
+  return code >= 0 ? extended_key + code : -1;
+}
+
+// Offers a key's press or release to the hands-free pointer; true when it took it.
+bool offer_free_key(const SDL_KeyboardEvent& key, bool down) {
+  const int k = free_key_of(key.keysym.sym);
+  if (k < 0) return false;
+  const std::uint16_t mod = key.keysym.mod;
+  const std::int16_t was_x = hands_free.x, was_y = hands_free.y;
+  const bool taken =
+      feed_free_key(hands_free, k, down, key.repeat != 0, (mod & KMOD_SHIFT) != 0,
+                    (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0, now_us());
+  if (!taken) return false;
+  if (down && k >= ' ' && k < 127) text_taken = k;
+  if (hands_free.x != was_x || hands_free.y != was_y) cursor_pending = cursor_on;
+  return true;
+}
+
 void take_key_down(const SDL_KeyboardEvent& key) {
   const SDL_Keycode sym = key.keysym.sym;
   if (toggles_full_screen(sym, key.keysym.mod)) {
     if (key.repeat == 0) toggle_full_screen();
     return;
   }
+  if (offer_free_key(key, true)) return;
   int control = command_key_byte(sym, key.keysym.mod);
   if (control < 0) control = control_key_byte(sym);
   if (control >= 0) {
@@ -353,7 +406,27 @@ void take_key_down(const SDL_KeyboardEvent& key) {
 void take_text(const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
+    if (text_taken >= 0 && std::tolower(c) == text_taken) {
+      text_taken = -1;
+      continue;
+    }
     if (is_typed_byte(c)) push_keys(&c, 1);
+  }
+}
+
+// The pad's buttons the pointer takes (south, east, the shoulders), or -1.
+int pad_button_of(std::uint8_t b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return static_cast<int>(pad_button::south);
+    case SDL_CONTROLLER_BUTTON_B:
+      return static_cast<int>(pad_button::east);
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return static_cast<int>(pad_button::left_shoulder);
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return static_cast<int>(pad_button::right_shoulder);
+    default:
+      return -1;
   }
 }
 
@@ -386,6 +459,7 @@ bool handle(const SDL_Event& e) {
       // second input (SDL is also asked not to make one).
       if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
       touch.touch_last = false;
+      hands_free.leads = false;
       input_seen = true;
       cursor_pending = cursor_on;
       return false;
@@ -408,7 +482,44 @@ bool handle(const SDL_Event& e) {
       return false;
     case SDL_KEYDOWN:
       input_seen = true;
+      text_taken = -1;
       take_key_down(e.key);
+      return false;
+    case SDL_KEYUP:
+      if (offer_free_key(e.key, false)) input_seen = true;
+      return false;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (pad == nullptr) pad = SDL_GameControllerOpen(e.cdevice.which);
+      return false;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (pad != nullptr && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
+                                pad)) == e.cdevice.which) {
+        SDL_GameControllerClose(pad);
+        pad = nullptr;
+        feed_pad_axis(hands_free, pad_axis::x, 0, now_us());
+        feed_pad_axis(hands_free, pad_axis::y, 0, now_us());
+        feed_pad_button(hands_free, pad_button::south, false, now_us());
+      }
+      return false;
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+          e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        feed_pad_axis(
+            hands_free,
+            e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? pad_axis::x : pad_axis::y,
+            e.caxis.value, now_us());
+        input_seen = true;
+      }
+      return false;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (const int b = pad_button_of(e.cbutton.button); b >= 0) {
+        const std::int16_t was_x = hands_free.x, was_y = hands_free.y;
+        feed_pad_button(hands_free, static_cast<pad_button>(b),
+                        e.type == SDL_CONTROLLERBUTTONDOWN, now_us());
+        if (hands_free.x != was_x || hands_free.y != was_y) cursor_pending = cursor_on;
+        input_seen = true;
+      }
       return false;
     case SDL_TEXTINPUT:
       input_seen = true;
@@ -466,6 +577,9 @@ bool real::device_open() {
   DUVO_OUTSIDE_LEAK_CHECK;
   pressed_since_poll = 0;
   reset_pointer(touch, screen_width / 2, screen_height / 2);
+  reset_hands_free(hands_free, screen_width / 2, screen_height / 2, aids);
+  text_taken = -1;
+  countdown_drawn = -1;
   // The kit catches SIGINT and SIGTERM itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's own surface, without a trial of OpenGL first: the page is drawn
@@ -525,6 +639,8 @@ bool real::device_open() {
     x_display = nullptr;
   }
   full_by_hand = false;
+  // A gamepad is a pointer too; a machine without the subsystem simply has none.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) pad = nullptr;
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   // Files dropped onto the window come in; dropped text does not.
@@ -547,6 +663,8 @@ bool real::device_open() {
 
 void real::device_close() {
   DUVO_OUTSIDE_LEAK_CHECK;
+  if (pad != nullptr) SDL_GameControllerClose(pad);
+  pad = nullptr;
   if (window != nullptr) SDL_DestroyWindow(window);
   window = nullptr;
   x_display = nullptr;
@@ -590,14 +708,21 @@ void real::device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* button
   pointer_now(x, y, &state);
   state |= pressed_since_poll;
   pressed_since_poll = 0;
-  const pointer_reading fingers = read_pointer(touch, now_us(), true);
+  const std::uint64_t now = now_us();
+  const pointer_reading fingers = read_pointer(touch, now, true);
   if (touch.touch_last) {
     *x = fingers.x;
     *y = fingers.y;
   }
+  // The mouse's or a finger's point, unless keys or the pad moved the pointer last;
+  // a pointer resting there clicks with dwell either way.
+  if (!hands_free.leads) follow_pointer(hands_free, *x, *y, now);
+  const pointer_reading freed = read_hands_free(hands_free, now, true);
+  *x = freed.x;
+  *y = freed.y;
   *buttons = static_cast<std::int16_t>(
       ((state & SDL_BUTTON_LMASK) ? 1 : 0) | ((state & SDL_BUTTON_RMASK) ? 2 : 0) |
-      ((state & SDL_BUTTON_MMASK) ? 4 : 0) | fingers.buttons);
+      ((state & SDL_BUTTON_MMASK) ? 4 : 0) | fingers.buttons | freed.buttons);
   input_seen = false;
 }
 
@@ -664,13 +789,23 @@ void real::device_wait(std::uint64_t until_us, bool input_wakes) {
     if (close_requested) return;
     // Input ends the wait once: the next wait sleeps until more of it comes.
     const std::uint64_t now = device_now_us();
+    const std::int16_t was_x = hands_free.x, was_y = hands_free.y;
     const wait_step step =
-        next_wait_step(touch, input_seen, now, until_us, input_wakes);
+        next_wait_step(touch, hands_free, input_seen, now, until_us, input_wakes);
+    if (hands_free.x != was_x || hands_free.y != was_y) cursor_pending = cursor_on;
+    // The countdown on the cursor shrinks as the dwell runs.
+    if (cursor_on && countdown_now() != countdown_drawn) cursor_pending = true;
     if (step.ends) return;
     // Whole milliseconds, rounded up, so the wait never ends early and spins; no
     // later than the cursor is due to follow the pointer.
     std::uint64_t ms = (step.until - now + 999) / 1000;
     if (cursor_pending) ms = std::min(ms, (cursor_due_in_us() + 999) / 1000);
+    // A gamepad cannot wake the wait, nor can a dwell's countdown as it shrinks: the
+    // wait looks again soon.
+    if (pad != nullptr) ms = std::min<std::uint64_t>(ms, (pad_check_us + 999) / 1000);
+    if (cursor_on && countdown_drawn >= 0) {
+      ms = std::min<std::uint64_t>(ms, std::max<std::uint32_t>(aids.dwell_ms / 10, 1));
+    }
     if (window == nullptr) {
       std::this_thread::sleep_for(std::chrono::microseconds(step.until - now));
       return;
@@ -714,8 +849,21 @@ bool real::device_take_copy_request(char*, std::size_t) { return false; }
 // Files on a desktop last as they are written.
 void real::device_keep_file(const char*) {}
 
-// The desktop's keyboard is always there, and its window has no bar.
-void real::device_text_entry(bool on) { (void)on; }
+// The desktop's keyboard is always there; while a name is typed, keys are keys.
+void real::device_text_entry(bool on) { set_free_text_entry(hands_free, on); }
+
+void real::device_pointer_targets(const std::int16_t* xs, const std::int16_t* ys,
+                                  int count) {
+  set_free_scene(hands_free, count > 0 ? free_scene::strip : free_scene::tool, xs, ys,
+                 count, now_us());
+  if (hands_free.leads) cursor_pending = cursor_on;
+}
+
+void real::device_pointer_aids(bool sticky, std::uint32_t dwell_ms,
+                               std::uint32_t scan_ms, int switch_key) {
+  aids = {sticky, dwell_ms, scan_ms, switch_key};
+  hands_free.settings = aids;
+}
 void real::device_show_status(std::uint8_t color, const char* name) {
   (void)color;
   (void)name;

@@ -4,6 +4,7 @@
 #include "kit/kit.h"
 #include "shell/bar_status.h"
 #include "shell/menu_input.h"
+#include "shell/strip_buttons.h"
 #include "shell/undo_buttons.h"
 #include "shell/window_title.h"
 #include "state/globals.h"
@@ -45,6 +46,7 @@ void open_menu() {
   erase_page();
   const std::int16_t top = hitmap_top_row[menu_index()];
   transfer_block(0, 319, top, static_cast<std::int16_t>(top + 10), 0, 211, 1, 2);
+  tell_strip_buttons();
 
   set_page(0);
   mouse_visible(1);
@@ -85,6 +87,7 @@ void close_menu() {
   move_to(0, 211);
   put_block(strip_save.data(), strip_width, strip_height);
   strip_open = false;
+  tell_no_strip();
 
   set_page(2);
   erase_page();

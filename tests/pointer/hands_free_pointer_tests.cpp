@@ -155,7 +155,7 @@ TEST_P(HandsFreePointerTest, GivesTheMaskAndPointOfEachPoll) {
   hands_free_pointer h;
   reset_hands_free(h, 160, 120, GetParam().settings);
   // Every sequence starts past the title, in a tool, unless it says otherwise.
-  set_free_scene(h, free_scene::tool, nullptr, 0, 0, 0);
+  set_free_scene(h, free_scene::tool, nullptr, nullptr, 0, 0);
   int n = 0;
   for (const step& s : GetParam().steps) {
     SCOPED_TRACE(::testing::Message() << "step " << n++);
@@ -175,9 +175,13 @@ TEST_P(HandsFreePointerTest, GivesTheMaskAndPointOfEachPoll) {
         follow_pointer(h, static_cast<std::int16_t>(s.x),
                        static_cast<std::int16_t>(s.y), us);
         break;
-      case step::scene:
-        set_free_scene(h, s.where, s.xs.data(), static_cast<int>(s.xs.size()), 206, us);
+      case step::scene: {
+        // Each button's middle on the strip's middle row.
+        const std::vector<std::int16_t> ys(s.xs.size(), 206);
+        set_free_scene(h, s.where, s.xs.data(), ys.data(),
+                       static_cast<int>(s.xs.size()), us);
         break;
+      }
       case step::text:
         set_free_text_entry(h, s.down);
         break;
@@ -401,18 +405,6 @@ const sequence sequences[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sequences, HandsFreePointerTest,
                          ::testing::ValuesIn(sequences), testing::named_by_print{});
-
-TEST(SwitchKeyNamed, TakesOneSignOrAKeysName) {
-  EXPECT_EQ(switch_key_named("x"), 'x');
-  EXPECT_EQ(switch_key_named("X"), 'x');
-  EXPECT_EQ(switch_key_named("5"), '5');
-  EXPECT_EQ(switch_key_named("space"), ' ');
-  EXPECT_EQ(switch_key_named("Enter"), key_codes::enter);
-  EXPECT_EQ(switch_key_named("tab"), key_codes::tab);
-  for (const char* bad : {"", "xy", "spacebar", " ", "\x7f", "\xc3\xa9"}) {
-    EXPECT_EQ(switch_key_named(bad), -1) << bad;
-  }
-}
 
 }  // namespace
 }  // namespace duvo
