@@ -41,6 +41,10 @@ constexpr int kept_canvas_limit = 20;
 // the browser's storage within kept_canvas_sync_ms of the step, steps that come
 // quicker sharing one write.
 constexpr int kept_canvas_sync_ms = 1000;
+// Inside a tool no step ends, so the page itself copies the canvas as it stands to
+// a synchronous store at most every web_canvas_copy_ms while it is painted on, and
+// whenever the tab is hidden, frozen or closed.
+constexpr int web_canvas_copy_ms = 3000;
 // The page refuses a save (and a file brought in) once the browser's storage has
 // less room left than web_storage_reserve_bytes (the largest PCX of the canvas,
 // with room to spare), or once a write to it has failed for want of room; a file

@@ -2,6 +2,7 @@
 // storage, and the input the program polls. Each concern is a module of its own;
 // this one starts them in order. Nothing here draws by itself: the program presents.
 import { startBringIn } from './bring_in.js';
+import { watchPageEnd } from './canvas_copy.js';
 import { startClipboard } from './clipboard.js';
 import { startLaunchFiles } from './launch_files.js';
 import { startOfflineWorker } from './offline_worker_registration.js';
@@ -12,17 +13,23 @@ import { startLayout } from './layout.js';
 import { startPointerEvents } from './pointer_events.js';
 import { startProgram } from './program.js';
 import { startRunEnd } from './run_end.js';
+import { startSheet } from './sheet.js';
 import { startTimelapse } from './timelapse.js';
+import { startTwoFingerHint } from './two_finger_hint.js';
 
 startPointerEvents();
 startKeyboard();
 startKeyboardField();
 startLayout();
+startSheet();
 startBringIn();
+// Before the run's end is asked for at a close: the canvas is copied first.
+watchPageEnd();
 startRunEnd();
 startOfflineWorker();
 startStorageRoom();
 startLaunchFiles();
 startClipboard();
 startTimelapse();
+startTwoFingerHint();
 startProgram();

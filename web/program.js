@@ -5,10 +5,13 @@ import { W, H, canvas, context } from './canvas.js';
 import * as input from './program_input.js';
 import { showStatus } from './bar_status.js';
 import { textEntry } from './keyboard_field.js';
+import { promptOpen } from './prompt_name.js';
 import { showRightArmed } from './pointer_events.js';
 import { mountStorage, storedNames } from './saved_pictures.js';
 import { copyWritten, takeCopyRequest } from './clipboard.js';
 import { keepFile, keptNames, offerKept, startArguments } from './kept_canvases.js';
+import { rescueKept } from './kept_rescue.js';
+import { noteShown, startCanvasCopy } from './canvas_copy.js';
 import { takeLaunchedFile } from './launch_files.js';
 import { offlineVersion, registerOfflineWorker } from './offline_worker_registration.js';
 import { setStorageBudgets, storageFull, watchStorageRoom } from './storage_room.js';
@@ -33,6 +36,7 @@ const web = {
     paletteAt = palette;
     canvas.focus();
     registerOfflineWorker();
+    startCanvasCopy();
     return true;
   },
   close() {},
@@ -42,10 +46,14 @@ const web = {
   },
   show(x, y, w, h) {
     context.putImageData(frameView, 0, 0, x, y, w, h);
+    noteShown();
   },
   takePointerEvents: input.takePointerEvents,
   showRightArmed,
-  textEntry,
+  textEntry(on) {
+    textEntry(on);
+    promptOpen(on);
+  },
   showStatus,
   takeKey: input.takeKey,
   takeInputSeen: input.takeInputSeen,
@@ -99,6 +107,7 @@ export function startProgram() {
     preRun: [() => {
       mountStorage(Module, () => {
         watchStorageRoom();
+        rescueKept();
         offerKept(args.length > 0);
       });
       Module.addRunDependency('duvo-pictures');

@@ -104,6 +104,8 @@ async function killedTabCase(t) {
   t.check(cleared.subarray(0, STRIP_TOP * W).every((v) => v === cleared[0]), 'the clear left the canvas unevenly');
   s.canvas.fill(cleared[0]);
   await s.waitMenu(t.FILE_MENU, 'after the clear');
+  // The kept canvases are listed in the sheet the bar's Pictures opens.
+  await page.click('#lists');
   await page.click(`#kept button[data-name="${name}"]`);
   s.canvas.set(expected);
   await s.waitMenu(t.FILE_MENU, 'the kept canvas opened from the bar');

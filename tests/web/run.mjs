@@ -17,6 +17,8 @@ import { decodePcx } from './pcx.mjs';
 import { launchChromium, serve } from './serve.mjs';
 import { clipboardCases } from './clipboard.mjs';
 import { keptCanvasCases } from './kept_canvas.mjs';
+import { canvasCopyCases } from './canvas_copy.mjs';
+import { pageLookCases } from './page_look.mjs';
 import { offlineCase } from './offline.mjs';
 import { pngCases } from './png_case.mjs';
 import { barCases } from './bar.mjs';
@@ -439,12 +441,14 @@ async function main() {
     ['Open picture… copies into storage and loads', () => openPictureCase(s, a.artefacts)],
     ...clipboardCases(t),
     ...keptCanvasCases(t),
+    ...canvasCopyCases({ ...touchThings, session: t.session, encodePcx }),
     ...storageKeysPasteCases({ ...t, saveName, encodePcx }),
     ['offline: a reload with the network off paints, saves and loads; a half-done build is not served, a new build is taken whole', () => offlineCase(t)],
     ...pngCases(s, a, { check, encodePcx, saveName }),
     ...timelapseCases({ ...t, encodePcx }),
     ['quit shows the end of the run', () => quitCase(s)],
     ['a move ends a timed wait only when the cursor may follow it', () => wakeRuleCase(s, url)],
+    ...pageLookCases({ ...touchThings, site: a.site, session: t.session }),
     ...touchCases(touchThings),
     ...heldFingerCases(touchThings),
     ...[MONKEY_SEED, freshSeed()].map((seed, i) => [
