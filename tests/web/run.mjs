@@ -28,8 +28,9 @@ import { heldFingerCases } from './held_finger.mjs';
 import { MONKEY_SEED, freshSeed, runMonkey } from './monkey.mjs';
 import { timelapseCases } from './timelapse.mjs';
 import { storageKeysPasteCases } from './storage_keys_paste.mjs';
+import { noMouseCases } from './no_mouse.mjs';
 
-import { CANVAS_COLOR, FILE_MENU, Failure, H, MAIN, NEXT, PREVIOUS, RIGHT, RING_NEXT, RING_PREVIOUS, SETTLE,
+import { CANVAS_COLOR, FILE_MENU, Failure, H, HITMAP_TOP, MAIN, NEXT, PREVIOUS, RIGHT, RING_NEXT, RING_PREVIOUS, SETTLE,
          STRIP_TOP, Session, Sheet, W,
          check, sleep } from './page_driver.mjs';
 
@@ -446,6 +447,7 @@ async function main() {
     ['offline: a reload with the network off paints, saves and loads; a half-done build is not served, a new build is taken whole', () => offlineCase(t)],
     ...pngCases(s, a, { check, encodePcx, saveName }),
     ...timelapseCases({ ...t, encodePcx }),
+    ...noMouseCases({ s, check, sleep, sheet, MAIN, FILE_MENU, SETTLE, W, HITMAP_TOP, CANVAS_COLOR }),
     ['quit shows the end of the run', () => quitCase(s)],
     ['a move ends a timed wait only when the cursor may follow it', () => wakeRuleCase(s, url)],
     ...pageLookCases({ ...touchThings, site: a.site, session: t.session }),
