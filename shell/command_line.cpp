@@ -30,7 +30,7 @@ constexpr char usage_text[] =
     "       duvo --sessions\n"
     "       duvo --timelapse SOURCE OUT.gif [--seconds N] [--scale K]\n"
     "       duvo --help | --version\n"
-    "and before a PICTURE or --recover, for a pointer without a mouse:\n"
+    "with any of the first three, for a pointer without a mouse:\n"
     "       [--sticky] [--dwell MS] [--scan MS [--switch-key KEY]]\n";
 
 constexpr char help_text[] =
