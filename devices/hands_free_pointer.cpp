@@ -186,11 +186,10 @@ void key_up(hands_free_pointer& h, int key, std::uint64_t now_us) {
 }
 
 // Whether a key that the source has not taken yet is one of its own in this scene.
-bool wants_key(const hands_free_pointer& h, int key, bool shift, bool other_mods) {
+bool wants_key(const hands_free_pointer& h, int key, bool other_mods) {
   if (keys_only(h) || other_mods) return false;
   if (is_switch(h, key) || arrow_bit(key) != 0) return true;
   if (key == key_codes::tab) return h.scene == free_scene::strip;
-  (void)shift;
   return key == ' ' || key == key_codes::enter || key == key_codes::escape;
 }
 
@@ -284,9 +283,10 @@ bool feed_free_key(hands_free_pointer& h, int key, bool down, bool repeat, bool 
     }
     return true;
   }
-  if (!down || !wants_key(h, key, shift, other_mods)) return false;
+  // A repeat of a key held since it was a key (held from the prompt into a menu)
+  // stays a key: only a fresh press is the pointer's.
+  if (!down || repeat || !wants_key(h, key, other_mods)) return false;
   if (h.taken_count < static_cast<int>(h.taken.size())) h.taken[h.taken_count++] = key;
-  (void)repeat;
   if (key == key_codes::tab) {
     jump_button(h, !shift);
   } else {
