@@ -87,6 +87,9 @@ int keys_left();
 const std::uint8_t* shown_pixels();
 const std::uint8_t* shown_palette();
 bool shown_cursor();
+// Whether a window would draw that cursor now, as the window and the page do: not
+// while the last pointer was a finger of held input; the mouse or a pen shows it.
+bool cursor_drawn();
 // How many times the program told the device a file was written or removed for
 // keeping (keep_file), and the last path it named ("" when none since reset).
 long files_kept();

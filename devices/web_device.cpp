@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "devices/cursor_shape.h"
 #include "devices/hands_free_pointer.h"
 #include "devices/pointer_interpreter.h"
 #include "devices/real_device.h"
@@ -130,27 +129,16 @@ namespace {
 
 // --- Our side -----------------------------------------------------------------------
 
-constexpr std::uint32_t black = 0xff000000u, white = 0xffffffffu;
-constexpr std::uint64_t cursor_period_us = 1000000 / poll_rate;
-
 bool open = false;
-bool cursor_on = false;
 // Input arrived since the pointer was last read: a wait for input ends.
 bool input_seen = false;
 
-// What the tab shows: the last page presented, its palette as colours, and the
-// frame composed from them (RGBA in memory order, as the canvas takes it).
+// What the tab shows: the last page presented, its palette as colours (RGBA bytes,
+// read as little-endian words), the cursor, and the frame composed from them (RGBA
+// in memory order, as the canvas takes it).
 shown_page shown;
-std::array<std::uint32_t, 256> colors;  // RGBA bytes, read as little-endian words
 std::array<std::uint32_t, page_size> frame;
 
-bool cursor_drawn = false;
-int cursor_drawn_x = 0, cursor_drawn_y = 0;
-bool repaint_due = true;
-// The pointer moved with the cursor shown: the cursor follows it at most once a
-// poll period.
-bool cursor_pending = false;
-std::uint64_t last_render_us = 0;
 std::int16_t pointer_x = screen_width / 2, pointer_y = screen_height / 2;
 std::int16_t pointer_buttons = 0;
 
@@ -158,8 +146,8 @@ std::int16_t pointer_buttons = 0;
 pointer_interpreter pointer;
 // Keys and the gamepad as the pointer, with the aids of the bar (and the program's).
 hands_free_pointer hands_free;
-// The dwell's countdown as last drawn and shown in the bar (-1: none).
-int countdown_drawn = -1;
+// The dwell's countdown as the bar last showed it (-1: none).
+int countdown_told = -1;
 bool right_armed_shown = false;
 
 // The bar's status, told again when the palette changes its colour.
@@ -168,7 +156,7 @@ std::uint8_t status_color = 0;
 std::array<char, 64> status_name{};
 
 void tell_status() {
-  const std::uint32_t c = colors[status_color];  // RGBA bytes in memory order
+  const std::uint32_t c = shown.colors[status_color];  // RGBA bytes in memory order
   const int rgb =
       static_cast<int>((c & 0xffu) << 16 | (c & 0xff00u) | (c >> 16 & 0xffu));
   web_show_status(status_color, rgb, status_name.data());
@@ -215,21 +203,17 @@ std::uint64_t now_us() {
   return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
 }
 
-constexpr std::uint32_t rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-  return 0xff000000u | b << 16 | g << 8 | r;
-}
-
-// Reads the pointer from the page into pointer_x, pointer_y, pointer_buttons; a
-// poll takes the presses that came and went since the last poll.
 void take_free_input();
 
+// Reads the pointer from the page into pointer_x, pointer_y, pointer_buttons; a
+// poll takes the presses that came and went since the last poll. The page's point,
+// unless keys or the pad moved the pointer last; a pointer resting there clicks with
+// dwell either way.
 void read_page_pointer(bool poll) {
   take_pointer_events(poll);
   take_free_input();
   const std::uint64_t now = now_us();
   const pointer_reading r = read_pointer(pointer, now, poll);
-  // The page's point, unless keys or the pad moved the pointer last; a pointer
-  // resting there clicks with dwell either way.
   if (!hands_free.leads) follow_pointer(hands_free, r.x, r.y, now);
   const pointer_reading freed = read_hands_free(hands_free, now, poll);
   pointer_x = freed.x;
@@ -237,96 +221,42 @@ void read_page_pointer(bool poll) {
   pointer_buttons = static_cast<std::int16_t>((r.buttons | freed.buttons) & 7);
 }
 
-// Composes rectangle r of the frame: the page's colours, the cursor over them.
-void compose(page_rect r) {
-  r.x0 = std::max(r.x0, 0);
-  r.y0 = std::max(r.y0, 0);
-  r.x1 = std::min(r.x1, screen_width - 1);
-  r.y1 = std::min(r.y1, screen_height - 1);
-  for (int y = r.y0; y <= r.y1; ++y) {
-    const std::uint8_t* row = shown.pixels.data() + y * screen_width;
-    std::uint32_t* out = frame.data() + y * screen_width;
-    for (int x = r.x0; x <= r.x1; ++x) out[x] = colors[row[x]];
-    const int c_row = y - cursor_drawn_y;
-    if (!cursor_drawn || c_row < 0 || c_row >= cursor_size) continue;
-    for (int c = 0; c < cursor_size; ++c) {
-      const char drawn = countdown_cell(c_row, c, countdown_drawn);
-      const char cell =
-          countdown_drawn >= 0 && drawn != ' ' ? drawn : cursor_arrow[c_row][c];
-      const int x = cursor_drawn_x + c;
-      if (cell == ' ' || x < r.x0 || x > r.x1) continue;
-      out[x] = cell == 'X' ? black : white;
-    }
-  }
-}
-
-// Sends rectangle r of the frame to the canvas, clipped to the page.
-void send(page_rect r) {
-  r.x0 = std::max(r.x0, 0);
-  r.y0 = std::max(r.y0, 0);
-  r.x1 = std::min(r.x1, screen_width - 1);
-  r.y1 = std::min(r.y1, screen_height - 1);
-  if (r.x0 > r.x1 || r.y0 > r.y1) return;
-  web_show(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1);
-}
-
-page_rect cursor_rect(int x, int y) {
-  return {x, y, x + cursor_size - 1, y + cursor_size - 1};
-}
-
-// The dwell's countdown to show now, in steps of a fifth.
-int countdown_now() {
+// The dwell's countdown, on the cursor and in the bar.
+void show_countdown() {
   const int left = dwell_left_permille(hands_free, now_us());
-  return left < 0 ? -1 : (left + 199) / 200 * 200;
+  set_cursor_countdown(shown, left);
+  if (shown.countdown != countdown_told) {
+    countdown_told = shown.countdown;
+    web_show_dwell(countdown_told);
+  }
 }
 
 // Brings the canvas up to date: the page where it changed, the cursor at the
-// pointer now. Nothing is drawn when nothing changed.
+// pointer now, each rectangle due composed into the frame and then sent. Nothing is
+// drawn when nothing changed.
 void render() {
-  cursor_pending = false;
-  last_render_us = now_us();
-  if (!open) return;
-  const bool was_drawn = cursor_drawn;
-  const int old_x = cursor_drawn_x, old_y = cursor_drawn_y;
-  const int countdown = countdown_now();
-  const bool countdown_changed = countdown != countdown_drawn;
-  if (countdown_changed) web_show_dwell(countdown);
-  countdown_drawn = countdown;
-  cursor_drawn = cursor_on;
-  cursor_drawn_x = pointer_x;
-  cursor_drawn_y = pointer_y;
-  const bool cursor_changed =
-      was_drawn != cursor_drawn ||
-      (cursor_drawn &&
-       (old_x != cursor_drawn_x || old_y != cursor_drawn_y || countdown_changed));
-  if (!repaint_due && !shown.change_due && !cursor_changed) return;
-  if (repaint_due) {
-    const page_rect all = {0, 0, screen_width - 1, screen_height - 1};
-    compose(all);
-    send(all);
-  } else {
-    std::array<page_rect, 3> rects;
-    int n = 0;
-    if (shown.change_due) rects[n++] = shown.change;
-    if (was_drawn && cursor_changed) rects[n++] = cursor_rect(old_x, old_y);
-    if (cursor_drawn && cursor_changed) {
-      rects[n++] = cursor_rect(cursor_drawn_x, cursor_drawn_y);
-    }
-    for (int i = 0; i < n; ++i) compose(rects[i]);
-    for (int i = 0; i < n; ++i) send(rects[i]);
+  if (!open) {
+    shown.cursor_pending = false;
+    return;
   }
-  repaint_due = false;
-  shown.change_due = false;
+  show_countdown();
+  const frame_due due =
+      take_frame_due(shown, pointer_x, pointer_y, pointer.finger_last, now_us());
+  for (int i = 0; i < due.count; ++i) {
+    const page_rect& r = due.rects[i];
+    for (int y = r.y0; y <= r.y1; ++y) {
+      compose_row(shown, y, r.x0, r.x1, frame.data() + y * screen_width + r.x0);
+    }
+  }
+  for (int i = 0; i < due.count; ++i) {
+    const page_rect& r = due.rects[i];
+    web_show(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1);
+  }
 }
 
 // Whole milliseconds, rounded up: a browser timer keeps only those, and one that
 // fires early is followed by a short timer the browser stretches to 4 ms.
 double whole_ms(std::uint64_t us) { return static_cast<double>((us + 999) / 1000); }
-
-std::uint64_t cursor_due_in_us() {
-  const std::uint64_t now = now_us(), due = last_render_us + cursor_period_us;
-  return now >= due ? 0 : due - now;
-}
 
 // Takes what the page gathered since the last look: whether input came, and where
 // the pointer is, so the cursor can follow it.
@@ -334,8 +264,12 @@ void take_input() {
   if (web_take_input_seen() == 0) return;
   input_seen = true;
   const std::int16_t old_x = pointer_x, old_y = pointer_y;
+  const bool was_finger = pointer.finger_last;
   read_page_pointer(false);
-  if (cursor_on && (pointer_x != old_x || pointer_y != old_y)) cursor_pending = true;
+  // A finger hides the cursor, and the mouse or a pen brings it back, where it is.
+  if (pointer_x != old_x || pointer_y != old_y || pointer.finger_last != was_finger) {
+    cursor_moved(shown);
+  }
 }
 
 // Key bytes not yet read. When it is full a new key is dropped, never an old one.
@@ -357,9 +291,7 @@ void take_page_keys() {
       const bool taken = feed_free_key(
           hands_free, k, down, (mods & web_repeat) != 0, (mods & web_shift) != 0,
           (mods & (web_control | web_alt | web_meta)) != 0, now_us());
-      if (cursor_on && (hands_free.x != was_x || hands_free.y != was_y)) {
-        cursor_pending = true;
-      }
+      if (hands_free.x != was_x || hands_free.y != was_y) cursor_moved(shown);
       if (taken) continue;
     }
     if (!down) continue;
@@ -381,7 +313,9 @@ void take_pad_events() {
     if (what == 0 || what == 1) {
       feed_pad_axis(hands_free, what == 0 ? pad_axis::x : pad_axis::y, value, now);
     } else if (what >= 2 && what <= 5) {
+      const std::int16_t was_x = hands_free.x, was_y = hands_free.y;
       feed_pad_button(hands_free, static_cast<pad_button>(what - 2), value != 0, now);
+      if (hands_free.x != was_x || hands_free.y != was_y) cursor_moved(shown);
     }
   }
 }
@@ -420,19 +354,15 @@ bool device_open() {
   web_storage_budgets(static_cast<double>(web_storage_reserve_bytes),
                       static_cast<double>(web_file_limit_bytes));
   open = true;
-  cursor_on = false;
   input_seen = false;
   key_count = 0;
   reset_pointer(pointer, screen_width / 2, screen_height / 2);
   reset_hands_free(hands_free, screen_width / 2, screen_height / 2,
                    hands_free.settings);
-  countdown_drawn = -1;
+  countdown_told = -1;
   right_armed_shown = false;
   status_told = false;
   clear_shown_page(shown);
-  colors.fill(black);
-  cursor_drawn = false;
-  repaint_due = true;
   read_page_pointer(false);
   render();
   return true;
@@ -448,17 +378,11 @@ bool device_has_mouse() { return open; }
 
 void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
                     bool cursor_shown) {
-  if (take_shown_palette(shown, palette)) {
-    for (int i = 0; i < 256; ++i) {
-      colors[i] = rgba(component_to_8_bits(palette[3 * i]),
-                       component_to_8_bits(palette[3 * i + 1]),
-                       component_to_8_bits(palette[3 * i + 2]));
-    }
-    repaint_due = true;
-    if (status_told) tell_status();
+  if (take_shown_palette(shown, palette, color_order::rgba_bytes) && status_told) {
+    tell_status();
   }
   take_shown_pixels(shown, pixels);
-  cursor_on = cursor_shown;
+  shown.cursor_on = cursor_shown;
   render();
 }
 
@@ -515,7 +439,7 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
   for (;;) {
     take_input();
     if (device_close_requested()) return;
-    if (cursor_pending && cursor_due_in_us() == 0) render();
+    if (shown.cursor_pending && cursor_due_in_us(shown, now_us()) == 0) render();
     const std::uint64_t now = now_us();
     const std::int16_t was_x = hands_free.x, was_y = hands_free.y;
     const wait_step step =
@@ -523,21 +447,22 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
     if (hands_free.x != was_x || hands_free.y != was_y) {
       pointer_x = hands_free.x;
       pointer_y = hands_free.y;
-      if (cursor_on) cursor_pending = true;
+      cursor_moved(shown);
     }
-    if (countdown_now() != countdown_drawn) cursor_pending = true;
+    show_countdown();
     if (step.ends) return;
     std::uint64_t us = step.until - now;
-    if (cursor_pending) us = std::min(us, cursor_due_in_us());
+    if (shown.cursor_pending) us = std::min(us, cursor_due_in_us(shown, now));
     // The countdown shrinks by fifths: the wait looks again at the next.
-    if (countdown_drawn >= 0) {
+    if (shown.countdown >= 0) {
       us = std::min<std::uint64_t>(us,
-                                   std::uint64_t{hands_free.settings.dwell_ms} * 100);
+                                   std::uint64_t{hands_free.settings.dwell_ms} * 200);
     }
     // A move during a timed wait matters only for the cursor, and only once it
     // may be drawn again; waking for each one would cost a resume per event.
-    const double follow_ms =
-        cursor_on && !cursor_pending ? whole_ms(cursor_due_in_us()) : -1.0;
+    const double follow_ms = shown.cursor_on && !shown.cursor_pending
+                                 ? whole_ms(cursor_due_in_us(shown, now))
+                                 : -1.0;
     web_sleep(whole_ms(us), input_wakes ? 1 : 0, follow_ms);
   }
 }
@@ -565,7 +490,7 @@ void device_text_entry(bool on) {
 void device_pointer_targets(const std::int16_t* xs, const std::int16_t* ys, int count) {
   set_free_scene(hands_free, count > 0 ? free_scene::strip : free_scene::tool, xs, ys,
                  count, now_us());
-  if (hands_free.leads && cursor_on) cursor_pending = true;
+  if (hands_free.leads) cursor_moved(shown);
 }
 
 // The page has no command line: what the program asks is what the bar then changes.

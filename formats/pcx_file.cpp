@@ -14,7 +14,6 @@
 #include "formats/atomic_file.h"
 #include "formats/regular_file.h"
 #include "kit/kit.h"
-#include "kit/kit_state.h"
 #include "state/budgets.h"
 
 namespace duvo {
@@ -84,13 +83,16 @@ std::int16_t open_and_read(const char* name, std::uint8_t* page, std::uint8_t* p
 
 std::int16_t show_pcx(const char* name, std::int16_t flags) {
   static std::array<std::uint8_t, 768> loaded;
-  loaded = kit::palette;
+  std::memcpy(loaded.data(), palette_in_force(), loaded.size());
   pcx_header header;
   bool complete;
   const std::int16_t result =
-      open_and_read(name, kit::target().data(), flags == 0 ? loaded.data() : nullptr,
+      open_and_read(name, page_pixels_to_write(), flags == 0 ? loaded.data() : nullptr,
                     &header, &complete);
-  if (result == 0 && flags == 0 && loaded != kit::palette) set_palette(loaded.data());
+  if (result == 0 && flags == 0 &&
+      std::memcmp(loaded.data(), palette_in_force(), loaded.size()) != 0) {
+    set_palette(loaded.data());
+  }
   return result;
 }
 
@@ -115,7 +117,7 @@ std::int16_t make_pcx(std::int16_t minx, std::int16_t maxx, std::int16_t miny,
   // The old file is replaced only once the new one is whole, so a failed save
   // leaves it as it was.
   if (!atomic_file_begin(name)) return 1;
-  if (!pcx_encode(kit::pages[kit::active].data(), x0, x1, y0, y1, kit::palette.data(),
+  if (!pcx_encode(page_pixels(active_page()), x0, x1, y0, y1, palette_in_force(),
                   atomic_file_write, nullptr)) {
     atomic_file_abandon();
     return 1;

@@ -3,7 +3,8 @@
 
 Every `#include "room/..."` (and `<room/...>`) of the program's folders is read; a
 room may include its own headers and those of the rooms below it, as the table
-says, and nothing else; a path that climbs with ".." is refused wherever it leads.
+says, and nothing else; a path that climbs with ".." is refused wherever it leads,
+and a header private to its room is refused outside it.
 Each room's CMakeLists.txt is read too: its libraries may link and see only the
 same rooms. Each fault is printed as FILE:LINE: what is wrong.
 """
@@ -29,6 +30,13 @@ ALLOWED = {
 
 # Beside the rooms and over them all, as the tests are: their headers are their own.
 BESIDE = {"bench"}
+
+# Headers private to a room: shared by its own files alone, refused anywhere else in
+# the program (the room's public header gives the others what they need).
+PRIVATE = {
+    "kit/kit_state.h": "kit",
+    "kit/kit_input.h": "kit",
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 # A library of a room, the libraries it links and the rooms' header folders it adds.
@@ -61,6 +69,21 @@ def faults(root):
                     yield f'{where}: includes "{included}", which is in no room'
                 elif other != room and other not in allowed:
                     yield f'{where}: includes "{included}" ({room} may not use {other})'
+
+
+def private_faults(root):
+    for room in ALLOWED:
+        for path in sorted((root / room).rglob("*")):
+            if path.suffix not in (".cpp", ".h"):
+                continue
+            lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
+            for number, line in enumerate(lines, 1):
+                match = INCLUDE.match(line)
+                included = match and (match.group(1) or match.group(2))
+                owner = PRIVATE.get(included)
+                if owner is not None and owner != room:
+                    yield (f"{path.relative_to(root)}:{number}: includes \"{included}\", "
+                           f"private to {owner}")
 
 
 def cmake_calls(path):
@@ -102,7 +125,7 @@ def link_faults(root):
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-    found = list(faults(root)) + list(link_faults(root))
+    found = list(faults(root)) + list(link_faults(root)) + list(private_faults(root))
     for fault in found:
         print(fault)
     if found:

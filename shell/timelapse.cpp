@@ -16,7 +16,6 @@
 #include "formats/gif_animation.h"
 #include "formats/regular_file.h"
 #include "kit/kit.h"
-#include "kit/kit_input.h"
 #include "sessions/replayer.h"
 #include "sessions/session_format.h"
 #include "sessions/session_reader.h"
@@ -133,7 +132,7 @@ bool replay_once(const char* path, int stop_after_save, bool quiet) {
   static char picture[session::name_limit + 1];
   const bool named = session::replay_picture(picture);
   // Each pass starts the program as it starts in a process of its own.
-  kit::reset_session();
+  reset_kit();
   run_program(named ? picture : nullptr);
   session::set_frame_watch(nullptr);
   return true;

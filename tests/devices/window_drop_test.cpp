@@ -10,7 +10,6 @@
 
 #include "kit/device.h"
 #include "kit/kit.h"
-#include "kit/kit_input.h"
 
 namespace duvo {
 namespace {
@@ -19,11 +18,11 @@ class window_drop_test : public testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    kit::reset_session();
+    reset_kit();
     set_video_mode(graphics_mode);
     ASSERT_FALSE(display_failed());
   }
-  void TearDown() override { kit::reset_session(); }
+  void TearDown() override { reset_kit(); }
 
   static void push(Uint32 type, const char* file = nullptr) {
     SDL_Event e{};

@@ -12,7 +12,6 @@
 
 #include "devices/window_layout.h"
 #include "kit/kit.h"
-#include "kit/kit_input.h"
 #include "tests/devices/x_geometry.h"
 
 namespace duvo {
@@ -22,7 +21,7 @@ class window_test : public testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    kit::reset_session();
+    reset_kit();
     set_video_mode(graphics_mode);
     ASSERT_FALSE(display_failed());
     for (Uint32 id = 1; id < 64 && window == nullptr; ++id) {
@@ -30,7 +29,7 @@ class window_test : public testing::Test {
     }
     ASSERT_NE(window, nullptr);
   }
-  void TearDown() override { kit::reset_session(); }
+  void TearDown() override { reset_kit(); }
 
   // Lets the window system deliver what the test asked of it.
   static void settle() {
@@ -200,7 +199,7 @@ TEST_F(window_test, closing_the_window_ends_every_wait) {
 
 TEST_F(window_test, a_signal_is_heard_with_the_window_open) {
   for (int sig : {SIGINT, SIGTERM}) {
-    kit::reset_session();
+    reset_kit();
     set_video_mode(graphics_mode);
     std::raise(sig);
     EXPECT_TRUE(quit_requested()) << sig;
@@ -229,7 +228,7 @@ TEST_F(window_test, a_close_request_ends_a_long_load) {
 
   for (const char* how : {"the window closed", "SIGTERM"}) {
     SCOPED_TRACE(how);
-    kit::reset_session();
+    reset_kit();
     set_video_mode(graphics_mode);
     set_color(3);
     fill_rect(0, 319, 0, 239);
@@ -298,7 +297,7 @@ TEST_F(window_test, full_screen_covers_the_screen_and_comes_back) {
 }
 
 TEST(window_device, no_display_fails_cleanly) {
-  kit::reset_session();
+  reset_kit();
   const char* old = std::getenv("SDL_VIDEODRIVER");
   const std::string saved = old != nullptr ? old : "";
   setenv("SDL_VIDEODRIVER", "no_such_driver", 1);
@@ -315,7 +314,7 @@ TEST(window_device, no_display_fails_cleanly) {
   } else {
     unsetenv("SDL_VIDEODRIVER");
   }
-  kit::reset_session();
+  reset_kit();
 }
 
 }  // namespace

@@ -31,6 +31,10 @@ INCLUDES = [
     ("tools/a.cpp", '#include "../shell/startup.h"', True),
     ("tools/a.cpp", '#include "kit/../shell/startup.h"', True),  # climbs out of kit
     ("tools/a.cpp", '#include "budgets.h"', True),  # in no room
+    ("formats/a.cpp", '#include "kit/kit_state.h"', True),  # private to the kit
+    ("devices/a.cpp", '#include <kit/kit_input.h>', True),
+    ("kit/a.cpp", '#include "kit/kit_state.h"', False),
+    ("kit/deep/a.cpp", '#include "kit/kit_input.h"', False),
     ("tools/a.cpp", '#include "tools/tool_loop.h"', False),
     ("tools/a.cpp", '#include "kit/kit.h"', False),
     ("tools/a.cpp", "#include <sys/stat.h>", False),
