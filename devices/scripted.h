@@ -111,5 +111,10 @@ bool last_key_with_text_entry();
 int status_colour();
 const char* status_text();
 int status_changes();
+// The strip's buttons the program last told the device (their middles, left to
+// right; 0 when it told of none since reset): how many, and where.
+int targets_told();
+std::int16_t target_x(int i);
+std::int16_t target_y(int i);
 
 }  // namespace duvo::script

@@ -123,6 +123,9 @@ std::uint64_t held_start_us = 0;
 pointer_interpreter held_pointer_state;
 hands_free_pointer hands_free;
 bool held_input_seen = false;
+// The strip's buttons as the program last told them.
+std::array<std::int16_t, strip_buttons_told> told_x{}, told_y{};
+int told_count = 0;
 // Keys of held input that came and are not yet read.
 constexpr int held_key_capacity = 64;
 std::array<std::uint8_t, held_key_capacity> held_keys;
@@ -425,6 +428,7 @@ void reset() {
   held_start_us = 0;
   reset_pointer(held_pointer_state, 0, 0);
   reset_hands_free(hands_free, 0, 0, {});
+  told_count = 0;
   held_input_seen = false;
   held_key_count = 0;
   calls_since_sleep = longest_without_sleep = 0;
@@ -548,6 +552,9 @@ bool last_key_with_text_entry() { return key_with_text_entry; }
 int status_colour() { return status_color; }
 const char* status_text() { return status_name.data(); }
 int status_changes() { return status_calls; }
+int targets_told() { return told_count; }
+std::int16_t target_x(int i) { return i >= 0 && i < told_count ? told_x[i] : -1; }
+std::int16_t target_y(int i) { return i >= 0 && i < told_count ? told_y[i] : -1; }
 
 const std::uint8_t* closing_frame() {
   return closing_shown ? closing_pixels.data() : nullptr;
@@ -606,6 +613,11 @@ void real::device_pointer_targets(const std::int16_t* xs, const std::int16_t* ys
                                   int count) {
   set_free_scene(hands_free, count > 0 ? free_scene::strip : free_scene::tool, xs, ys,
                  count, clock_us);
+  told_count = std::clamp(count, 0, strip_buttons_told);
+  for (int i = 0; i < told_count; ++i) {
+    told_x[i] = xs[i];
+    told_y[i] = ys[i];
+  }
 }
 
 void real::device_pointer_aids(bool sticky, std::uint32_t dwell_ms,
