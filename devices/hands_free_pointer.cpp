@@ -380,6 +380,14 @@ pointer_reading read_hands_free(hands_free_pointer& h, std::uint64_t now_us,
   return r;
 }
 
+bool tab_walks_strip(const hands_free_pointer& h, bool back) {
+  if (keys_only(h) || h.scene != free_scene::strip || !h.leads) return false;
+  for (int i = 0; i < h.button_count; ++i) {
+    if (back ? h.button_x[i] < h.x : h.button_x[i] > h.x) return true;
+  }
+  return false;
+}
+
 int dwell_left_permille(const hands_free_pointer& h, std::uint64_t now_us) {
   if (!dwelling(h)) return -1;
   const std::uint64_t end = dwell_end_us(h);

@@ -124,6 +124,10 @@ bool advance_hands_free(hands_free_pointer& h, std::uint64_t now_us);
 std::uint64_t hands_free_due_us(const hands_free_pointer& h);
 // The point and buttons at now_us; a poll (take) takes the presses since the last.
 pointer_reading read_hands_free(hands_free_pointer& h, std::uint64_t now_us, bool take);
+// Whether Tab (back: Shift+Tab) goes on to another button of the strip shown from
+// where the keys left the pointer, without going round: a page lets the focus leave
+// the canvas otherwise (with the mouse leading, or from the last button).
+bool tab_walks_strip(const hands_free_pointer& h, bool back);
 // How much of a dwell is left, 0..1000 (1000 when the rest began), or -1 when no
 // dwell counts down: for the countdown drawn on the cursor.
 int dwell_left_permille(const hands_free_pointer& h, std::uint64_t now_us);

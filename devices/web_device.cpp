@@ -192,6 +192,8 @@ void take_pointer_events(bool poll) {
                     f[5],
                     static_cast<std::uint64_t>(std::max(0.0, event_times[i]) * 1000.0)};
     feed_pointer(pointer, e);
+    // The mouse, a pen or a finger takes the pointer back from the keys.
+    hands_free.leads = false;
   }
   if (pointer.right_armed != right_armed_shown) {
     right_armed_shown = pointer.right_armed;
@@ -520,3 +522,9 @@ void device_show_pointer_at(bool, std::int16_t, std::int16_t) {}
 }  // namespace real
 
 }  // namespace duvo
+
+// The page's keyboard asks, as a Tab is pressed, whether the program's pointer takes
+// it (else the focus moves on from the canvas).
+extern "C" EMSCRIPTEN_KEEPALIVE int duvo_tab_walks_strip(int back) {
+  return duvo::tab_walks_strip(duvo::hands_free, back != 0) ? 1 : 0;
+}

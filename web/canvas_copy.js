@@ -10,8 +10,9 @@ import { hasEnded } from './run_end.js';
 
 export const COPY_KEY = 'duvo-canvas-copy';
 
-// Copies start once an earlier visit's copy is taken in, so none is written over.
-let started = false;
+// Copies start once the program runs and an earlier visit's copy is kept in
+// IndexedDB, so none is written over or removed before then.
+let started = false, allowed = false;
 let shownSince = false;
 let lastWritten = null;
 
@@ -47,11 +48,11 @@ export function removeCopy(copy) {
 // on it (a save, the title). Called while the program sleeps.
 export function writeCopy() {
   shownSince = false;
-  if (!started || hasEnded() || !window.Module || !Module._duvo_canvas_copy) return;
+  if (!started || !allowed || hasEnded() || !window.Module || !Module._duvo_canvas_copy) return;
   const at = Module._duvo_canvas_copy();
   try {
     if (at === 0) {
-      if (lastWritten !== '') localStorage.removeItem(COPY_KEY);
+      if (lastWritten !== null && lastWritten !== '') localStorage.removeItem(COPY_KEY);
       lastWritten = '';
       return;
     }
@@ -72,7 +73,12 @@ export function noteShown() {
   shownSince = true;
 }
 
-// Once an earlier copy is taken in and the program's script is running.
+// Once what an earlier visit left is kept (kept_rescue.js).
+export function allowCopies() {
+  allowed = true;
+}
+
+// Once the program's script is running.
 export function startCanvasCopy() {
   if (started) return;
   started = true;

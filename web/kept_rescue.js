@@ -6,7 +6,7 @@
 // that run's kept canvas (or a new one), unless a kept canvas already holds it.
 import { decodePcx } from './pcx.js';
 import { KEPT_DIR, keptNameFor } from './kept_canvases.js';
-import { readCopy, removeCopy } from './canvas_copy.js';
+import { allowCopies, readCopy, removeCopy } from './canvas_copy.js';
 import { fileSystem, persist } from './saved_pictures.js';
 
 // A new kept canvas's temporary name, and a kept canvas's own temporary when it is
@@ -85,8 +85,15 @@ export function rescueKept() {
     changed = rescueTemporaries(FS);
     changed = rescueCopy(FS, copy) || changed;
   } catch (e) {
-    // Left as it is, to try again at the next visit.
+    // Left as it is, to try again at the next visit; this visit copies nothing over it.
     return;
   }
-  if (changed) persist(() => { if (copy !== null) removeCopy(copy); });
+  if (!changed) {
+    allowCopies();
+    return;
+  }
+  persist(() => {
+    if (copy !== null) removeCopy(copy);
+    allowCopies();
+  });
 }

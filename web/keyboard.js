@@ -8,13 +8,21 @@ import { putKey } from './program_input.js';
 // Bits beside the modifiers: a key let go, a key's repeat (devices/web_keys.h).
 const RELEASE = 16, REPEAT = 32;
 
+const tabWalksStrip = (back) =>
+  Boolean(window.Module && Module._duvo_tab_walks_strip && Module._duvo_tab_walks_strip(back ? 1 : 0));
+
 const isFullScreenKey = (e) => e.key === 'F11' || (e.key === 'Enter' && e.altKey);
 
 // A key pressed where the program takes keys (the canvas, or the keyboard field):
 // kept for the program, and kept from the browser, unless it is a shortcut of the
 // browser's. Returns whether the program took it.
 export function takeKeyDown(e) {
-  if (isFullScreenKey(e) || e.isComposing) return false;
+  // Tab and Shift+Tab walk the page's controls, so the focus is never held in the
+  // canvas: only while the keys drive the program's pointer, and a button of the strip
+  // lies further on, does Tab go to it instead.
+  if (isFullScreenKey(e) || e.isComposing || (e.key === 'Tab' && !tabWalksStrip(e.shiftKey))) {
+    return false;
+  }
   const ctrl = e.ctrlKey, alt = e.altKey, meta = e.metaKey;
   const undoRedo = ctrl && !alt && !meta && /^[zZyY]$/.test(e.key);
   // Browser shortcuts (Ctrl+R, Ctrl+W, ...) stay the browser's.

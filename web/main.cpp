@@ -12,6 +12,7 @@
 #include "sessions/recorder.h"
 #include "shell/command_line.h"
 #include "shell/kept_canvas.h"
+#include "shell/menu_strip.h"
 #include "shell/picture_files.h"
 #include "shell/saved_state.h"
 #include "shell/session_runs.h"
@@ -61,6 +62,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* duvo_prompt_field() {
   std::memcpy(field.data() + sizeof duvo::prompt_title, duvo::file_name,
               sizeof duvo::file_name);
   return field.data();
+}
+
+// What the shown page holds for a finger to aim at: 1 an open menu strip (rows
+// 201..211 of the canvas), 2 the palette panel (the colour picker's, or the
+// prompt's with its field), 0 neither. Called by the page while the program sleeps.
+extern "C" EMSCRIPTEN_KEEPALIVE int duvo_shown_targets() {
+  if (duvo::visual_page() == 2) return 2;
+  return duvo::strip_is_open() ? 1 : 0;
 }
 
 int main(int argc, char** argv) {

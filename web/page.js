@@ -11,6 +11,8 @@ import { startKeyboard } from './keyboard.js';
 import { startKeyboardField } from './keyboard_field.js';
 import { startGamepad } from './gamepad.js';
 import { startLayout } from './layout.js';
+import { startLoupe } from './loupe.js';
+import { startMagnifier } from './magnifier.js';
 import { startPointerAids } from './pointer_aids.js';
 import { startPointerEvents } from './pointer_events.js';
 import { startProgram } from './program.js';
@@ -20,6 +22,8 @@ import { startTimelapse } from './timelapse.js';
 import { startTwoFingerHint } from './two_finger_hint.js';
 
 startPointerEvents();
+startMagnifier();
+startLoupe();
 startKeyboard();
 startKeyboardField();
 startGamepad();

@@ -13,6 +13,8 @@ import { copyWritten, takeCopyRequest } from './clipboard.js';
 import { keepFile, keptNames, offerKept, startArguments } from './kept_canvases.js';
 import { rescueKept } from './kept_rescue.js';
 import { noteShown, startCanvasCopy } from './canvas_copy.js';
+import { noteMagnified } from './magnifier.js';
+import { noteLoupe } from './loupe.js';
 import { takeLaunchedFile } from './launch_files.js';
 import { offlineVersion, registerOfflineWorker } from './offline_worker_registration.js';
 import { setStorageBudgets, storageFull, watchStorageRoom } from './storage_room.js';
@@ -48,6 +50,8 @@ const web = {
   show(x, y, w, h) {
     context.putImageData(frameView, 0, 0, x, y, w, h);
     noteShown();
+    noteMagnified();
+    noteLoupe();
   },
   takePointerEvents: input.takePointerEvents,
   showRightArmed,

@@ -411,5 +411,27 @@ const sequence sequences[] = {
 INSTANTIATE_TEST_SUITE_P(Sequences, HandsFreePointerTest,
                          ::testing::ValuesIn(sequences), testing::named_by_print{});
 
+// A page asks, as Tab comes, whether the pointer takes it: only with the keys driving
+// the pointer in a strip, and a button further on; else the focus leaves the canvas.
+TEST(TabWalksStrip, OnlyWhileTheKeysLeadAndAButtonLiesFurtherOn) {
+  hands_free_pointer h;
+  reset_hands_free(h, 160, 120, {});
+  const std::int16_t xs[] = {20, 60, 100}, ys[] = {206, 206, 206};
+  EXPECT_FALSE(tab_walks_strip(h, false)) << "at the title";
+  set_free_scene(h, free_scene::strip, xs, ys, 3, 0);
+  EXPECT_FALSE(tab_walks_strip(h, false)) << "with the mouse leading";
+  ASSERT_TRUE(
+      feed_free_key(h, extended_key + key_codes::left, true, false, false, false, 0));
+  EXPECT_FALSE(tab_walks_strip(h, false)) << "past the last button";
+  EXPECT_TRUE(tab_walks_strip(h, true));
+  follow_pointer(h, 10, 206, 10);
+  EXPECT_FALSE(tab_walks_strip(h, true)) << "the mouse took the pointer back";
+  ASSERT_TRUE(feed_free_key(h, key_codes::tab, true, false, false, false, 20));
+  EXPECT_TRUE(tab_walks_strip(h, false)) << "on the first button";
+  EXPECT_FALSE(tab_walks_strip(h, true)) << "Shift+Tab from the first button";
+  set_free_text_entry(h, true);
+  EXPECT_FALSE(tab_walks_strip(h, false)) << "at the prompt";
+}
+
 }  // namespace
 }  // namespace duvo

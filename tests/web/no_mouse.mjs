@@ -139,7 +139,8 @@ export function noMouseCases(t) {
     await waitMenu(FILE_MENU, 'the file menu');
     await way.pick(47);
     await sleep(800);
-    await s.page.keyboard.type(`${name}.pcx`, { delay: 40 });
+    // Typed over whatever name the field holds, and cut there by Space.
+    await s.page.keyboard.type(`${name}.pcx `, { delay: 40 });
     await tap('Enter');
     await waitMenu(FILE_MENU, 'the file menu after the save');
     const saved = await s.page.evaluate(() => window.duvo.pictures());

@@ -61,9 +61,60 @@ function layoutOf(page) {
   });
 }
 
+// The magnified copy as laid out: its place, bands and the page region it copies.
+function zoomOf(page) {
+  return page.evaluate(() => {
+    const e = document.getElementById('zoom');
+    if (e.hidden) return null;
+    const r = e.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height, bands: Number(e.dataset.bands),
+             bandW: Number(e.dataset.bandWidth), region: e.dataset.region.split(' ').map(Number) };
+  });
+}
+
+// The client point of the copy that shows page pixel (x, y).
+function zoomPoint(z, x, y) {
+  const [x0, y0, , h] = z.region;
+  const scale = z.width / z.bandW;
+  const band = Math.floor((x - x0) / z.bandW);
+  return [z.left + (x - x0 - band * z.bandW + 0.5) * scale, z.top + (band * h + y - y0 + 0.5) * scale];
+}
+
 export function pageLookCases(t) {
   const { check, sleep, url, site, artefacts, MAIN, FILE_MENU, RIGHT } = t;
   const { touchSession } = touchDriver(t);
+
+  // A finger's tap at a client point (the copy's), a tap's length.
+  async function tapAt(s, [x, y]) {
+    await s.send('touchStart', [{ x, y, id: 7 }]);
+    await sleep(120);
+    await s.send('touchEnd', []);
+  }
+
+  // The copy of the open strip: each row 44 CSS pixels or more, and each button of
+  // the menu shown where the copy shows it, the canvas's own colour there.
+  async function stripCopied(s, label, menu) {
+    await sleep(300);
+    const z = await zoomOf(s.page);
+    check(z !== null, `${label}: no magnified strip while menu ${menu} is open`);
+    const [, y0, , h] = z.region;
+    check(y0 === 201 && h === 11, `${label}: the copy is of rows ${y0}.. ${y0 + h - 1}, not the strip's`);
+    const rowHeight = z.height / z.bands;
+    check(rowHeight >= 44, `${label}: the magnified strip is ${rowHeight} CSS pixels tall a band`);
+    const points = [...s.sheet.buttons(menu)].map(([code, [x, y]]) => [code, x, y, ...zoomPoint(z, x, y)]);
+    const wrong = await s.page.evaluate((list) => {
+      const zoom = document.getElementById('zoom'), r = zoom.getBoundingClientRect();
+      const zg = zoom.getContext('2d'), cg = document.getElementById('screen').getContext('2d');
+      const k = zoom.width / r.width;
+      return list.filter(([, x, y, cx, cy]) => {
+        const a = zg.getImageData(Math.floor((cx - r.left) * k), Math.floor((cy - r.top) * k), 1, 1).data;
+        const b = cg.getImageData(x, y, 1, 1).data;
+        return a[0] !== b[0] || a[1] !== b[1] || a[2] !== b[2];
+      }).map(([code]) => code);
+    }, points);
+    check(wrong.length === 0, `${label}: the copy shows buttons ${wrong} of menu ${menu} elsewhere than the strip`);
+    return z;
+  }
 
   // A view's states, each screenshot kept, the canvas's place the same in each.
   async function views(label, viewport, scale, wanted) {
@@ -95,14 +146,37 @@ export function pageLookCases(t) {
       s.canvas.fill(t.CANVAS_COLOR);
       await s.waitMenu(MAIN, 'after a tap at the title');
       await same('menu');
+      // The magnified strip: a finger on its Tools opens the tools, on its arrow the
+      // next tool menu.
+      let z = await stripCopied(s, label, MAIN);
+      await sleep(600);
+      await tapAt(s, zoomPoint(z, ...s.sheet.buttons(MAIN).get(47)));
+      await s.waitMenu(4, `${label}: after Tools tapped on the magnified strip`);
+      z = await stripCopied(s, label, 4);
+      await sleep(600);
+      await tapAt(s, zoomPoint(z, ...s.sheet.buttons(4).get(t.NEXT)));
+      await s.waitMenu(6, `${label}: after the arrow tapped on the magnified strip`);
+      await s.press(RIGHT, MAIN);
       await s.press(79);
       await sleep(600);
       await same('picker');
+      // The magnified palette panel: a cell 8 CSS pixels or more; a finger on a
+      // colour there takes that colour.
+      z = await zoomOf(s.page);
+      check(z !== null && z.region[1] === 1, `${label}: no magnified palette panel in the picker`);
+      check(z.width / z.bandW * 4 >= 8, `${label}: a palette cell is ${z.width / z.bandW * 4} CSS pixels wide in the copy`);
+      const [px, py] = [40, 20];
+      const colour = s.sheet.at(px + 4, py + 104);
+      await tapAt(s, zoomPoint(z, px, py));
+      await s.waitFor((p) => p[10 * 320 + 200] === colour || `the swatch shows ${p[10 * 320 + 200]}`,
+                      `${label}: colour ${colour} tapped on the magnified panel`);
       await s.press(RIGHT, MAIN);
       await s.press(39, FILE_MENU);
       await s.press(47);
       await s.promptShown('the save prompt');
       await same('prompt');
+      const panel = await zoomOf(s.page);
+      check(panel !== null && panel.region[1] === 1, `${label}: no magnified panel at the prompt`);
       await s.page.keyboard.press('Escape');
       await s.waitMenu(FILE_MENU, 'after Escape');
       await s.page.evaluate(() => document.getElementById('status').textContent =
@@ -145,6 +219,25 @@ export function pageLookCases(t) {
         await page.keyboard.press('Space');
         await s.waitMenu(MAIN, 'after the key at the title');
         await none('the main menu');
+        // A desktop with a mouse keeps its canvas at the largest whole scale under a
+        // one-line bar, and no magnified copy.
+        await s.move(160, 100);
+        const desk = await layoutOf(page);
+        check(desk.canvas[2] === 960 && desk.canvas[3] === 720, `the desktop's canvas is ${desk.canvas[2]} x ${desk.canvas[3]}, not 960 x 720`);
+        check(await zoomOf(page) === null, 'a magnified strip is shown on a desktop with a mouse');
+        // Tab leaves the canvas for the bar, and the control reached shows it has
+        // the focus.
+        await page.focus('#screen');
+        await page.keyboard.press('Tab');
+        const reached = await page.evaluate(() => {
+          const e = document.activeElement;
+          return { id: e.id, outline: getComputedStyle(e).outlineStyle, width: getComputedStyle(e).outlineWidth };
+        });
+        check(reached.id !== 'screen', 'Tab left the focus in the canvas');
+        check(reached.outline !== 'none' && reached.width !== '0px',
+              `the control Tab reached (${reached.id}) shows no focus (${reached.outline} ${reached.width})`);
+        await page.keyboard.press('Shift+Tab');
+        check(await page.evaluate(() => document.activeElement.id) === 'screen', 'Shift+Tab did not come back to the canvas');
         await s.press(39, FILE_MENU);
         await s.press(47);
         await s.promptShown('the save prompt');
@@ -175,6 +268,34 @@ export function pageLookCases(t) {
         await next.screenshot({ path: path.join(artefacts, 'look-desktop-offer.png') });
       } finally {
         await context.close();
+      }
+    }],
+    ['touch: a finger down on the canvas shows the loupe above it, magnified, and it goes as the finger lifts', async () => {
+      const s = await touchSession({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true });
+      try {
+        await s.start();
+        await s.press(47, 4);
+        await s.press(t.NEXT, 6);
+        await s.press(39);
+        await sleep(500);
+        const box = await s.page.locator('#screen').boundingBox();
+        const at = { x: box.x + 100.5 * box.width / 320, y: box.y + 150.5 * box.height / 240, id: 3 };
+        await s.send('touchStart', [at]);
+        await sleep(300);
+        const seen = await s.page.evaluate(() => {
+          const e = document.getElementById('loupe');
+          const r = e.getBoundingClientRect();
+          return { hidden: e.hidden, bottom: r.bottom, width: r.width, left: r.left };
+        });
+        check(!seen.hidden, 'no loupe while a finger is down on the canvas');
+        check(seen.bottom < at.y, `the loupe's bottom ${seen.bottom} is not above the finger at ${at.y}`);
+        check(seen.width / 15 >= 4 * box.width / 320, `the loupe magnifies ${seen.width / 15 / (box.width / 320)} times`);
+        await s.send('touchEnd', []);
+        await sleep(200);
+        check(await s.page.locator('#loupe').isHidden(), 'the loupe stays after the finger lifts');
+        await s.press(RIGHT, 6);
+      } finally {
+        await s.page.context().close();
       }
     }],
     ['touch: the two-finger hint shows on a touch screen and goes after two uses', async () => {
