@@ -138,6 +138,27 @@ export function canvasCopyCases(t) {
         await s.page.context().close();
       }
     }],
+    ['nothing lost in a tool: a phone\'s page frozen mid-stroke, then killed, offers the painting, exact', async () => {
+      const s = await touchSession({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true });
+      try {
+        await s.start();
+        await intoFreehand(s);
+        const painted = await unendedFingerStroke(s);
+        // Frozen (a tab in the background; the protocol's own freezing does nothing
+        // to a page a headless browser shows, so its event is sent), then killed.
+        await s.page.evaluate(() => document.dispatchEvent(new Event('freeze')));
+        const crashed = s.page.waitForEvent('crash');
+        s.cdp.send('Page.crash').catch(() => {});
+        await crashed;
+        const old = s.page;
+        s.page = await old.context().newPage();
+        s.cdp = await old.context().newCDPSession(s.page);
+        await old.close();
+        await offeredAndOpened(s, painted, 'a frozen page killed');
+      } finally {
+        await s.page.context().close();
+      }
+    }],
     ['nothing lost in a tool: the browser\'s process killed mid-stroke offers the painting, exact', async () => {
       const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'duvo-killed-'));
       const launch = async () => {
