@@ -286,7 +286,9 @@ bool feed_free_key(hands_free_pointer& h, int key, bool down, bool repeat, bool 
   // A repeat of a key held since it was a key (held from the prompt into a menu)
   // stays a key: only a fresh press is the pointer's.
   if (!down || repeat || !wants_key(h, key, other_mods)) return false;
-  if (h.taken_count < static_cast<int>(h.taken.size())) h.taken[h.taken_count++] = key;
+  // A key whose release could not be known stays a key (many held at once).
+  if (h.taken_count == static_cast<int>(h.taken.size())) return false;
+  h.taken[h.taken_count++] = key;
   if (key == key_codes::tab) {
     jump_button(h, !shift);
   } else {
