@@ -94,4 +94,8 @@ constexpr int touch_slop = 3;
 // pointer in a row are merged); past it the page lets go of every button instead.
 constexpr int web_pointer_event_capacity = 64;
 
+// The buttons of the strip shown that the program tells a device (whose keys, switch
+// or pad walk them): at most this many, left to right.
+constexpr int strip_buttons_told = 32;
+
 }  // namespace duvo

@@ -7,6 +7,7 @@ import { showStatus } from './bar_status.js';
 import { textEntry } from './keyboard_field.js';
 import { promptOpen } from './prompt_name.js';
 import { showRightArmed } from './pointer_events.js';
+import { showDwell } from './pointer_aids.js';
 import { mountStorage, storedNames } from './saved_pictures.js';
 import { copyWritten, takeCopyRequest } from './clipboard.js';
 import { keepFile, keptNames, offerKept, startArguments } from './kept_canvases.js';
@@ -60,6 +61,9 @@ const web = {
   },
   showStatus,
   takeKey: input.takeKey,
+  takePadEvents: input.takePadEvents,
+  takeAids: input.takeAids,
+  showDwell,
   takeInputSeen: input.takeInputSeen,
   takeDroppedFile: () => input.takeDroppedFile() ?? takeLaunchedFile(),
   takeCopyRequest,

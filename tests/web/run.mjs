@@ -29,8 +29,9 @@ import { MONKEY_SEED, freshSeed, runMonkey } from './monkey.mjs';
 import { timelapseCases } from './timelapse.mjs';
 import { sleepCases } from './sleeps.mjs';
 import { storageKeysPasteCases } from './storage_keys_paste.mjs';
+import { noMouseCases } from './no_mouse.mjs';
 
-import { CANVAS_COLOR, FILE_MENU, Failure, H, MAIN, NEXT, PREVIOUS, RIGHT, RING_NEXT, RING_PREVIOUS, SETTLE,
+import { CANVAS_COLOR, FILE_MENU, Failure, H, HITMAP_TOP, MAIN, NEXT, PREVIOUS, RIGHT, RING_NEXT, RING_PREVIOUS, SETTLE,
          STRIP_TOP, Session, Sheet, W,
          check, sleep } from './page_driver.mjs';
 
@@ -448,6 +449,7 @@ async function main() {
     ...pngCases(s, a, { check, encodePcx, saveName }),
     ...timelapseCases({ ...t, encodePcx }),
     ...sleepCases(t),
+    ...noMouseCases({ s, check, sleep, sheet, MAIN, FILE_MENU, SETTLE, W, HITMAP_TOP, CANVAS_COLOR }),
     ['quit shows the end of the run', () => quitCase(s)],
     ['a move ends a timed wait only when the cursor may follow it', () => wakeRuleCase(s, url)],
     ...pageLookCases({ ...touchThings, site: a.site, session: t.session }),
