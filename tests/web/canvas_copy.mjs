@@ -218,6 +218,37 @@ export function canvasCopyCases(t) {
         fs.rmSync(profile, { recursive: true, force: true });
       }
     }],
+    ['a copy older than the step kept after it gives way: the kept canvas stays the later work', async () => {
+      const context = await t.browser.newContext({ viewport: { width: 1024, height: 768 } });
+      const page = await context.newPage();
+      try {
+        const s = t.session(page);
+        await page.goto(url);
+        await s.titleAndKey();
+        // The run's own kept canvas holds a later step than the page's copy of a minute
+        // before (a tab killed between the keep and the copy that follows it).
+        const own = KEPT_DIR + '/unsaved-20200101-120000.pcx';
+        const older = Uint8Array.from({ length: 320 * 240 }, (_, i) => 16 + (i % 320 >> 4) % 7);
+        const later = Uint8Array.from({ length: 320 * 240 }, (_, i) => 40 + (i / 320 >> 4) % 9);
+        await page.evaluate(([path, laterPcx, olderPcx]) => new Promise((resolve) => {
+          const FS = window.Module.FS;
+          FS.mkdirTree('/duvo/.state/duvo');
+          FS.writeFile(path, Uint8Array.from(atob(laterPcx), (c) => c.charCodeAt(0)));
+          localStorage.setItem('duvo-canvas-copy', JSON.stringify({ at: Date.now() - 60000, path, pcx: olderPcx }));
+          FS.syncfs(false, resolve);
+        }), [own, Buffer.from(t.encodePcx(later, s.sheet.palette)).toString('base64'),
+             Buffer.from(t.encodePcx(older, s.sheet.palette)).toString('base64')]);
+        await page.reload();
+        await page.waitForSelector('#offer:not([hidden])', { timeout: 8000 });
+        const kept = await keptFile(page, own.slice(KEPT_DIR.length + 1));
+        check(kept !== null && firstDifferences(kept.pixels, later).length === 0,
+              'the older copy was written over the step kept after it');
+        await page.waitForFunction(() => localStorage.getItem('duvo-canvas-copy') === null, null, { timeout: 8000 })
+          .catch(() => check(false, 'the older copy is still in local storage'));
+      } finally {
+        await context.close();
+      }
+    }],
     ['temporaries of a keep cut short: a whole one becomes the kept canvas offered, the rest are removed', async () => {
       const context = await t.browser.newContext({ viewport: { width: 1024, height: 768 } });
       const page = await context.newPage();
