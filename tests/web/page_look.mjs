@@ -247,6 +247,12 @@ export function pageLookCases(t) {
         await page.waitForFunction(() => document.getElementById('status').textContent ===
           'Enter saves "my", a new picture.', null, { timeout: 4000 }).catch(async () => check(false,
           `the bar says "${await page.locator('#status').textContent()}" at the prompt`));
+        // A picture of that name comes to be: the line says Enter would write over it.
+        await page.evaluate(() => window.Module.FS.writeFile(window.Module.FS.cwd() + '/my', new Uint8Array(1)));
+        await page.waitForFunction(() => document.getElementById('status').textContent ===
+          'Enter saves "my", over the picture of that name.', null, { timeout: 4000 }).catch(async () => check(false,
+          `with "my" there the bar says "${await page.locator('#status').textContent()}" at the prompt`));
+        await page.evaluate(() => window.Module.FS.unlink(window.Module.FS.cwd() + '/my'));
         await page.keyboard.press('Escape');
         await s.waitMenu(FILE_MENU, 'after Escape');
         // A stroke in a tool, the tab closed: the next visit offers it.
