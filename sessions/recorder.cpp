@@ -31,8 +31,9 @@ char path[store_path_size] = {};
 clock_guess guess;
 bool clock_started = false;
 std::uint64_t first_now = 0, last_block_now = 0;
-// A block is written at least this often, so a crash loses little.
-constexpr std::uint64_t block_period_us = 30000000;
+// A block is written at the first clock reading once the window shows, and then at
+// least this often, so a crash loses at most the last two seconds.
+constexpr std::uint64_t block_period_us = 2000000;
 
 pointer last_pointer;
 std::uint64_t pointer_run = 0;
@@ -209,7 +210,10 @@ void record_clock(std::uint64_t now) {
   }
   put_number(clock_stream, zigzag(static_cast<std::int64_t>(now - guess.expected())));
   guess.read(now);
-  if (now - last_block_now >= block_period_us) {
+  if (!file_made && display_seen) {
+    last_block_now = now;
+    write_block();
+  } else if (file_made && now - last_block_now >= block_period_us) {
     last_block_now = now;
     write_block();
   }

@@ -1,10 +1,13 @@
 // The command line: parsed in one pass, answered before any window opens.
 #include "shell/command_line.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "sessions/session_reader.h"
 #include "shell/kept_canvas.h"
 #include "shell/session_runs.h"
 #include "shell/startup.h"
@@ -35,7 +38,8 @@ constexpr char help_text[] =
     "and menus at the bottom of the canvas, driven by the mouse.\n"
     "\n"
     "  PICTURE     open this picture (PCX, or PNG or GIF by its extension) after\n"
-    "              the title\n"
+    "              the title; a session file (or a name ending in .duvo) is\n"
+    "              replayed as --replay replays it\n"
     "  --recover   open the newest canvas kept with unsaved work\n"
     "  --no-record paint without recording the run\n"
     "  --replay [SESSION]\n"
@@ -82,6 +86,14 @@ int number_in(const char* text, int low, int high) {
   char* end = nullptr;
   const long n = std::strtol(text, &end, 10);
   return *end == '\0' && n >= low && n <= high ? static_cast<int>(n) : -1;
+}
+
+// A session named where a picture would be: a file that begins as a session does,
+// or a name ending in .duvo, whose replay then says why it is none.
+bool names_a_session(const char* name) {
+  const std::size_t length = std::strlen(name);
+  return session::starts_a_session(name) ||
+         (length > 5 && strcasecmp(name + length - 5, ".duvo") == 0);
 }
 
 command_line usage_error(const char* fault, const char* argument) {
@@ -194,6 +206,18 @@ int run_command_line(int argc, const char* const* argv) {
       break;
   }
   const bool record = !line.no_record;
+  // A name of digits alone would be taken for a kept session's number.
+  if (line.picture != nullptr && names_a_session(line.picture)) {
+    static char named[session::store_path_size];
+    const bool digits =
+        std::strspn(line.picture, "0123456789") == std::strlen(line.picture);
+    if (std::snprintf(named, sizeof named, "%s%s", digits ? "./" : "", line.picture) >=
+        static_cast<int>(sizeof named)) {
+      std::fprintf(stderr, "duvo: no such session: %s\n", line.picture);
+      return exit_usage;
+    }
+    return run_replay(named, 1);
+  }
   if (!line.recover) return run_recorded(line.picture, record);
   static char kept[state_path_size];
   if (!find_newest_kept_canvas(kept)) {

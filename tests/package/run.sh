@@ -6,7 +6,7 @@
 # under $DISPLAY), one version everywhere, the changelog against NEWS.md, and the
 # web archive. The release files are made under a umask that lets the group
 # write, as on a shared machine, and nothing they hold may be written by any but
-# its owner.
+# its owner. Session files have their MIME type, opened by duvo --replay.
 #
 #     bash tests/package/run.sh        (scripts/test.sh runs it under its Xvfb)
 #
@@ -72,17 +72,19 @@ desktop_clean() {
   local out
   out="$(desktop-file-validate "$1" 2>&1)" && [ -z "$out" ] || { echo "$out"; return 1; }
 }
-check "desktop-file-validate reports nothing" desktop_clean \
-  "$tmp/unpacked/usr/share/applications/duvo.desktop"
+applications="$tmp/unpacked/usr/share/applications"
+check "desktop-file-validate reports nothing" desktop_clean "$applications/duvo.desktop"
+check "desktop-file-validate reports nothing of the replay's entry" desktop_clean \
+  "$applications/duvo-replay.desktop"
 # What the software centre says the package provides, it provides: the program,
-# and the picture types the desktop entry opens.
+# and the types its desktop entries open (the pictures, and sessions replayed).
 entry_provides() {
   local binary types opened
   for binary in $(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo"); do
     [ -x "$tmp/unpacked/usr/bin/$binary" ] || { echo "no program usr/bin/$binary"; return 1; }
   done
   types="$(sed -n 's:.*<mediatype>\(.*\)</mediatype>.*:\1:p' "$metainfo" | sort)"
-  opened="$(sed -n 's/^MimeType=//p' "$tmp/unpacked/usr/share/applications/duvo.desktop" |
+  opened="$(sed -n 's/^MimeType=//p' "$applications/duvo.desktop" "$applications/duvo-replay.desktop" |
             tr ';' '\n' | sed '/^$/d' | sort)"
   [ -n "$types" ] && [ "$types" = "$opened" ] ||
     { echo "the entry's types:" $types; echo "the desktop entry's:" $opened; return 1; }
@@ -164,6 +166,41 @@ starts_window() {
   [ "$status" -eq 0 ] || { echo "ended with status $status:"; cat "$tmp/duvo.log"; return 1; }
 }
 check "the unpacked program opens its window" starts_window
+
+# The run above left its session: the package's MIME entry, with the system's own,
+# tells it a duvo session by its first bytes under any name, and by .duvo; the
+# entry that opens the type replays it.
+session_type() {
+  local session mime="$tmp/mime" name type
+  session="$(find "$tmp/state/duvo/sessions" -name '*.duvo' -type f | head -n 1)"
+  [ -n "$session" ] || { echo "the window's run left no session"; return 1; }
+  mkdir -p "$mime/mime/packages"
+  cp /usr/share/mime/packages/freedesktop.org.xml "$tmp/unpacked/usr/share/mime/packages/duvo.xml" \
+    "$mime/mime/packages/" || return 1
+  update-mime-database "$mime/mime" || return 1
+  cp "$session" "$tmp/painting"
+  printf 'not yet\n' >"$tmp/empty.duvo"
+  for name in "$tmp/painting" "$session" "$tmp/empty.duvo"; do
+    type="$(XDG_DATA_HOME="$mime" XDG_DATA_DIRS="$mime" gio info -a standard::content-type "$name" |
+            sed -n 's/^ *standard::content-type: //p')"
+    [ "$type" = application/x-duvo-session ] || { echo "$name is '$type'"; return 1; }
+  done
+  grep -qx 'MimeType=application/x-duvo-session;' "$applications/duvo-replay.desktop" &&
+    grep -qx 'Exec=duvo --replay %f' "$applications/duvo-replay.desktop" ||
+    { echo "no entry opens the type with duvo --replay"; return 1; }
+}
+check "session files have their type, opened by duvo --replay" session_type
+
+# That session, named where a picture would be, replays in the window and ends.
+replays_named_session() {
+  [ -s "$tmp/painting" ] || { echo "no session kept by the window's run"; return 1; }
+  local status
+  (cd "$tmp/elsewhere" && XDG_STATE_HOME="$tmp/state" timeout -s KILL 20 \
+     "$tmp/unpacked/usr/bin/duvo" "$tmp/painting" >"$tmp/replay.log" 2>&1)
+  status=$?
+  [ "$status" -eq 0 ] || { echo "ended with status $status:"; cat "$tmp/replay.log"; return 1; }
+}
+check "the unpacked program replays a session named as a picture" replays_named_session
 
 # The version printed, the man page's header, the entry's newest release and
 # NEWS.md's newest heading.

@@ -156,6 +156,49 @@ TEST(Replay, ARunEndedByASignalEndsSoAgain) {
   EXPECT_EQ(again.frames, run.frames);
 }
 
+// A session named where a picture would be replays, told by its first bytes or by
+// its .duvo name (a name of digits alone is a file, not a kept session's number); a
+// .duvo that is no session says so. None of them is recorded.
+TEST(Replay, ASessionNamedWhereAPictureWouldBeReplaysIt) {
+  picture_dir dir;
+  run_seen run;
+  const std::string path = record_long_run(&run);
+  std::ofstream("broken.duvo") << "no session\n";
+  struct named_case {
+    const char* name;
+    int status;  // -1: the run's own
+    std::string said;
+  };
+  const named_case cases[] = {
+      {"painting.duvo", -1, ""},
+      {"PAINTING.DUVO", -1, ""},
+      {"painting", -1, ""},
+      {"7", -1, ""},
+      {"broken.duvo", 2, "duvo: not a session file: broken.duvo\n"},
+  };
+  for (const named_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.said.empty()) std::filesystem::copy_file(path, c.name);
+    const auto before = files_under(dir.kept_dir().parent_path());
+    script::reset();
+    frames_seen.clear();
+    session::set_frame_watch(note_frame);
+    const char* argv[] = {"duvo", c.name};
+    ::testing::internal::CaptureStderr();
+    const int status = run_command_line(2, argv);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+    session::set_frame_watch(nullptr);
+    EXPECT_EQ(files_under(dir.kept_dir().parent_path()), before) << "nothing recorded";
+    if (c.status >= 0) {
+      EXPECT_EQ(status, c.status);
+      EXPECT_TRUE(frames_seen.empty());
+    } else {
+      EXPECT_EQ(status, run.status);
+      EXPECT_EQ(frames_seen, run.frames);
+    }
+  }
+}
+
 // The file without its last block, the end of the run with it.
 TEST(Replay, ARecordCutShortStopsWithItsMessage) {
   picture_dir dir;
@@ -183,19 +226,28 @@ TEST(Replay, ARecordCutShortStopsWithItsMessage) {
   }
 }
 
-// A long run reaches the disk as it goes: the file as a crash would leave it, half a
-// minute in and with no save, replays that far and says it is cut short.
-TEST(Recording, ALongRunReachesTheDiskAsItGoes) {
+// A run reaches the disk as it goes: a block is on the disk at the first poll, and
+// the file as a crash would leave it two seconds later, with no save, replays that
+// far and says it is cut short.
+TEST(Recording, ARunReachesTheDiskFromItsFirstSecondAndEveryTwoAfter) {
   picture_dir dir;
   const sheet_pixels sheet = load_sheet();
   script::reset();
   script::key(' ');
   script_stroke(sheet, 60);
   script::mouse(300, 100, 2, 2);
-  static bool copied;
-  copied = false;
+  static bool copied, first_poll_seen;
+  static std::size_t first_blocks;
+  copied = first_poll_seen = false;
+  first_blocks = 0;
   script::set_poll_observer([] {
-    if (script::mouse_left() == 20) script::advance_clock(31000000);
+    if (!first_poll_seen) {
+      first_poll_seen = true;
+      if (session::recording_path()[0] != '\0') {
+        first_blocks = block_ends(file_bytes(session::recording_path())).size();
+      }
+    }
+    if (script::mouse_left() == 20) script::advance_clock(2100000);
     if (script::mouse_left() != 5 || session::recording_path()[0] == '\0') return;
     std::error_code error;
     copied = std::filesystem::copy_file(session::recording_path(), "crash.duvo", error);
@@ -205,7 +257,8 @@ TEST(Recording, ALongRunReachesTheDiskAsItGoes) {
   const run_seen run = record_run(nullptr, &path);
   ::testing::internal::GetCapturedStderr();
   script::set_poll_observer(nullptr);
-  ASSERT_TRUE(copied) << "nothing was on the disk half a minute in";
+  EXPECT_GE(first_blocks, 1u) << "nothing was on the disk at the first poll";
+  ASSERT_TRUE(copied) << "nothing was on the disk two seconds in";
 
   script::reset();
   ::testing::internal::CaptureStderr();
