@@ -18,10 +18,9 @@
 #include "shell/menu_strip.h"
 #include "shell/menu_tree.h"
 #include "shell/picture_files.h"
+#include "tests/shell/strip_buttons.h"
 
 namespace duvo::testing {
-
-using sheet_pixels = std::array<std::uint8_t, page_size>;
 
 // A code that no menu answers, drawn in every fixture hit map.
 constexpr std::uint8_t unknown_code = 200;
@@ -154,56 +153,6 @@ class picture_dir {
   std::string elsewhere_;
 };
 
-// The sheet as the program will load it, read with the kit before the run.
-inline sheet_pixels load_sheet_from(const std::string& path) {
-  script::reset();
-  set_video_mode(graphics_mode);
-  set_page(1);
-  show_pcx(path.c_str(), 0);
-  sheet_pixels sheet{};
-  std::memcpy(sheet.data(), page_pixels(1), page_size);
-  set_video_mode(text_mode);
-  script::reset();
-  return sheet;
-}
-
-inline sheet_pixels load_sheet() { return load_sheet_from("duvo01.chk"); }
-
-struct point {
-  std::int16_t x = -1, y = -1;
-  bool found() const { return x >= 0; }
-};
-
-// The screen point at the middle of the button with this code in the menu's hit map
-// (the hit map lies over the strip area, rows 201..211).
-inline point find_button(const sheet_pixels& sheet, std::int16_t menu, int code) {
-  const int top = hitmap_top_row[menu];
-  int count = 0, sum_x = 0, sum_y = 0;
-  for (int k = 0; k < strip_height; ++k) {
-    for (int x = 0; x < screen_width; ++x) {
-      if (sheet[(top + k) * screen_width + x] == code) {
-        ++count;
-        sum_x += x;
-        sum_y += k;
-      }
-    }
-  }
-  if (count == 0) return {};
-  // The middle of the code's area, moved onto one of its own pixels if needed.
-  int x = sum_x / count, k = sum_y / count;
-  if (sheet[(top + k) * screen_width + x] != code) {
-    for (int j = 0; j < page_size; ++j) {
-      const int row = j / screen_width - top;
-      if (row >= 0 && row < strip_height && sheet[j] == code) {
-        x = j % screen_width;
-        k = row;
-        break;
-      }
-    }
-  }
-  return {static_cast<std::int16_t>(x), static_cast<std::int16_t>(201 + k)};
-}
-
 // A left click on the button with this code of the open menu: one poll.
 inline void click(const sheet_pixels& sheet, std::int16_t menu, int code) {
   const point p = find_button(sheet, menu, code);
@@ -211,32 +160,9 @@ inline void click(const sheet_pixels& sheet, std::int16_t menu, int code) {
   script::mouse(p.x, p.y, 1);
 }
 
-inline void right_click() { script::mouse(160, 100, 2); }
-
 // Clicks from the main menu to the menu with this id.
 inline void go_to(const sheet_pixels& sheet, std::int16_t menu) {
-  switch (menu) {
-    case file_menu:
-      click(sheet, main_menu, 39);
-      break;
-    case tool_menu_4:
-      click(sheet, main_menu, 47);
-      break;
-    case tool_menu_6:
-      go_to(sheet, tool_menu_4);
-      click(sheet, tool_menu_4, 113);
-      break;
-    case tool_menu_3:
-      go_to(sheet, tool_menu_6);
-      click(sheet, tool_menu_6, 113);
-      break;
-    case tool_menu_1:
-      go_to(sheet, tool_menu_3);
-      click(sheet, tool_menu_3, 113);
-      break;
-    default:
-      break;
-  }
+  ASSERT_TRUE(go_to_menu(sheet, menu)) << "no way to menu " << menu;
 }
 
 // The screen pixel at (x, y) of the last frame shown.
