@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "kit/device.h"
+#include "kit/kit_input.h"
 #include "sessions/recorder.h"
 #include "sessions/replayer.h"
 #include "sessions/session_reader.h"
@@ -81,12 +82,18 @@ int run_replay(const char* which, int speed) {
   }
   session::replay_options options;
   options.speed = speed;
-  if (!session::start_replay(path, options)) return refuse_session(path);
-  static char picture[session::name_limit + 1];
-  const bool named = session::replay_picture(picture);
-  const int status = run_program(named ? picture : nullptr);
-  session::finish_replay();
-  return status;
+  // A seek back plays the run again from its start, unseen up to the moment asked.
+  for (;;) {
+    if (!session::start_replay(path, options)) return refuse_session(path);
+    static char picture[session::name_limit + 1];
+    const bool named = session::replay_picture(picture);
+    const int status = run_program(named ? picture : nullptr);
+    const bool again = session::replay_restart(&options.skip_to_us, &options.speed);
+    session::finish_replay();
+    if (!again) return status;
+    // The quit the seek brought about is the replay's own, not the user's.
+    kit::reset_session();
+  }
 }
 
 int list_kept_sessions() {

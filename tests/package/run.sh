@@ -191,12 +191,34 @@ session_type() {
 }
 check "session files have their type, opened by duvo --replay" session_type
 
-# That session, named where a picture would be, replays in the window and ends.
+# That session, named where a picture would be, replays in the window and holds its
+# last frame, its title saying so, until Escape.
 replays_named_session() {
   [ -s "$tmp/painting" ] || { echo "no session kept by the window's run"; return 1; }
-  local status
-  (cd "$tmp/elsewhere" && XDG_STATE_HOME="$tmp/state" timeout -s KILL 20 \
-     "$tmp/unpacked/usr/bin/duvo" "$tmp/painting" >"$tmp/replay.log" 2>&1)
+  (cd "$tmp/elsewhere" && exec env XDG_STATE_HOME="$tmp/state" "$tmp/unpacked/usr/bin/duvo" \
+     "$tmp/painting" >"$tmp/replay.log" 2>&1) &
+  local pid=$! window="" i status
+  for i in $(seq 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    window="$(xdotool search --onlyvisible --pid "$pid" --name 'ended \(Escape closes\)' 2>/dev/null |
+              head -n 1)"
+    [ -z "$window" ] || break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid"
+    echo "no replay window holding its end within 20 s:"
+    cat "$tmp/replay.log"
+    return 1
+  fi
+  xdotool key --window "$window" Escape 2>/dev/null
+  for i in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; echo "Escape did not close it"; return 1; }
+  wait "$pid"
   status=$?
   [ "$status" -eq 0 ] || { echo "ended with status $status:"; cat "$tmp/replay.log"; return 1; }
 }
