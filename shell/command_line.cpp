@@ -11,6 +11,7 @@
 #include "shell/kept_canvas.h"
 #include "shell/session_runs.h"
 #include "shell/startup.h"
+#include "shell/thumbnail.h"
 #include "shell/timelapse.h"
 
 #ifndef DUVO_VERSION
@@ -30,6 +31,7 @@ constexpr char usage_text[] =
     "       duvo --replay [SESSION] [--speed N]\n"
     "       duvo --sessions\n"
     "       duvo --timelapse SOURCE OUT.gif [--seconds N] [--scale K]\n"
+    "       duvo --thumbnail INPUT OUT.png SIZE\n"
     "       duvo --help | --version\n";
 
 constexpr char help_text[] =
@@ -55,6 +57,10 @@ constexpr char help_text[] =
     "              a window; SOURCE is a session, or a picture a kept session saved\n"
     "  --seconds N the time-lapse's length in seconds (3 to 3600, default 20)\n"
     "  --scale K   the time-lapse K times bigger than the canvas (1 to 4)\n"
+    "  --thumbnail INPUT OUT.png SIZE\n"
+    "              write a PNG of a picture (PCX, PNG or GIF) or of a session's\n"
+    "              last frame, at most SIZE pixels wide (8 to 4096), for file\n"
+    "              managers\n"
     "  --help      show this help and end\n"
     "  --version   show the version and end\n"
     "  --          end of options: a PICTURE after it may begin with '-'\n"
@@ -112,7 +118,7 @@ command_line usage_error(const char* fault, const char* argument) {
 command_line parse_command_line(int argc, const char* const* argv) {
   command_line line;
   bool options_ended = false;
-  bool replay = false, sessions = false, timelapse = false;
+  bool replay = false, sessions = false, timelapse = false, thumbnail = false;
   bool speed_given = false, seconds_given = false, scale_given = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -142,6 +148,16 @@ command_line parse_command_line(int argc, const char* const* argv) {
         timelapse = true;
         line.source = argv[++i];
         line.out = argv[++i];
+      } else if (is(arg, "--thumbnail")) {
+        if (i + 3 >= argc)
+          return usage_error("--thumbnail needs INPUT, OUT.png and SIZE", arg);
+        thumbnail = true;
+        line.source = argv[++i];
+        line.out = argv[++i];
+        line.size = number_in(argv[++i], thumbnail_size_least, thumbnail_size_limit);
+        if (line.size < 0) {
+          return usage_error("--thumbnail's SIZE is a number from 8 to 4096", argv[i]);
+        }
       } else if (is(arg, "--speed") || is(arg, "--seconds") || is(arg, "--scale")) {
         const bool speed = is(arg, "--speed"), seconds = is(arg, "--seconds");
         const int n = number_in(i + 1 < argc ? argv[i + 1] : nullptr, seconds ? 3 : 1,
@@ -167,11 +183,14 @@ command_line parse_command_line(int argc, const char* const* argv) {
     return usage_error("--recover opens a kept canvas, not a picture", line.picture);
   }
   // A replay, the list and the time-lapse each stand alone.
-  const int alone = (replay ? 1 : 0) + (sessions ? 1 : 0) + (timelapse ? 1 : 0);
+  const int alone =
+      (replay ? 1 : 0) + (sessions ? 1 : 0) + (timelapse ? 1 : 0) + (thumbnail ? 1 : 0);
   const bool painting = line.picture != nullptr || line.recover || line.no_record;
   if (alone > 1 || (alone == 1 && painting)) {
-    return usage_error("one thing at a time",
-                       replay ? "--replay" : (sessions ? "--sessions" : "--timelapse"));
+    return usage_error("one thing at a time", replay      ? "--replay"
+                                              : sessions  ? "--sessions"
+                                              : timelapse ? "--timelapse"
+                                                          : "--thumbnail");
   }
   if (speed_given && !replay) return usage_error("--speed is for --replay", "--speed");
   if ((scale_given || seconds_given) && !timelapse) {
@@ -181,6 +200,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
   if (replay) line.request = start_request::replay;
   if (sessions) line.request = start_request::sessions;
   if (timelapse) line.request = start_request::timelapse;
+  if (thumbnail) line.request = start_request::thumbnail;
   return line;
 }
 
@@ -205,6 +225,8 @@ int run_command_line(int argc, const char* const* argv) {
       return list_kept_sessions();
     case start_request::timelapse:
       return run_timelapse(line.source, line.out, line.seconds, line.scale);
+    case start_request::thumbnail:
+      return run_thumbnail(line.source, line.out, line.size);
     case start_request::paint:
       break;
   }

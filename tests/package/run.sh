@@ -224,6 +224,30 @@ replays_named_session() {
 }
 check "the unpacked program replays a session named as a picture" replays_named_session
 
+# The thumbnailer entry runs the unpacked program as a file manager runs it, for a
+# PCX picture and the session; a file that is neither gives status 2 and nothing.
+thumbnails() {
+  local entry="$tmp/unpacked/usr/share/thumbnailers/duvo.thumbnailer" exec input out
+  [ -f "$entry" ] || { echo "no usr/share/thumbnailers/duvo.thumbnailer"; return 1; }
+  grep -qx 'MimeType=image/x-pcx;image/vnd.zbrush.pcx;application/x-duvo-session;' "$entry" ||
+    { echo "the entry's types:"; grep MimeType "$entry"; return 1; }
+  exec="$(sed -n 's/^Exec=duvo //p' "$entry")"
+  [ -n "$exec" ] || { echo "the entry runs no duvo"; return 1; }
+  for input in "$tmp/unpacked/usr/share/duvo/duvo02.chk" "$tmp/painting"; do
+    out="$tmp/thumb-$(basename "$input").png"
+    # %i the input, %o the output, %s the size.
+    eval "set -- $(sed "s|%i|'$input'|; s|%o|'$out'|; s|%s|128|" <<<"$exec")"
+    "$tmp/unpacked/usr/bin/duvo" "$@" || { echo "status $? for $input"; return 1; }
+    # The PNG's header: width 128, height 96.
+    [ "$(od -An -tx1 -j16 -N8 "$out" | tr -d ' ')" = 0000008000000060 ] ||
+      { echo "$out is not a PNG 128 x 96"; return 1; }
+  done
+  printf 'not a picture\n' >"$tmp/text.pcx"
+  "$tmp/unpacked/usr/bin/duvo" --thumbnail "$tmp/text.pcx" "$tmp/thumb-text.png" 128 2>/dev/null
+  [ $? -eq 2 ] && [ ! -e "$tmp/thumb-text.png" ] || { echo "a text file was made a thumbnail"; return 1; }
+}
+check "the thumbnailer entry makes thumbnails of a PCX picture and a session" thumbnails
+
 # The version printed, the man page's header, the entry's newest release and
 # NEWS.md's newest heading.
 one_version() {
