@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "formats/change_codec.h"
+#include "kit/device.h"
 #include "kit/kit.h"
 #include "sessions/session_store.h"
 #include "sessions/session_writer.h"
@@ -106,7 +107,13 @@ void write_block() {
   if (tap_misses > 0) put_number(tap_stream, tap_misses * 2);
   key_misses = close_noes = drop_misses = tap_misses = 0;
   if (!file_made && !make_file()) return;
-  if (!writer_flush()) give_up();
+  if (!writer_flush()) {
+    give_up();
+    return;
+  }
+  // A device whose files live in memory (the page) carries the block to its lasting
+  // storage too, so a closed tab keeps the run up to here.
+  device_keep_file(path);
 }
 
 // Makes room in stream s for an entry of size bytes, writing a block first if need be.
