@@ -1,8 +1,11 @@
 // Where the menu sheet keeps each strip, hit map and the palette panel, and where
-// every button lies within its strip, with its code and a short name.
+// every button of the menus' table lies within its strip.
 #pragma once
 
 #include <array>
+#include <cstddef>
+
+#include "state/menu_buttons.h"
 
 namespace duvo::art {
 
@@ -25,19 +28,19 @@ constexpr rect prompt_face_area = {12, 314, 109, 133};
 // or redo: sheet rows 2..12, each at its button's columns; colour 0 elsewhere.
 constexpr int dimmed_buttons_top_row = 2;
 
-// A button: its menu, its hit-map code, and its columns and rows within the strip
-// (rows 0..10). Its picture lies inside that rectangle, and the hit map holds its
-// code over the whole rectangle.
-struct menu_button {
+// A button of the table (state/menu_buttons.h) placed on its strip: its columns and
+// rows within the strip (rows 0..10). Its picture lies inside that rectangle, and
+// the hit map holds its code over the whole rectangle.
+struct placed_button {
   int menu;
   int code;
   int minx, maxx;
   int miny, maxy;
-  const char* name;
 };
 
-// The tool menus share one plan: the previous arrow, up to six tool buttons, and
-// the next arrow always at the same place, so walking the ring needs no aiming.
+// The tool menus share one plan: the previous arrow, up to six tool buttons in the
+// table's order, and the next arrow always at the same place, so walking the ring
+// needs no aiming.
 constexpr int previous_x = 66;
 constexpr int next_x = 250;
 constexpr int arrow_width = 14;
@@ -45,71 +48,66 @@ constexpr int tool_x = 82;
 constexpr int tool_width = 26;
 constexpr int tool_pitch = 28;
 
-constexpr menu_button tool(int menu, int code, int slot, const char* name) {
-  return {menu,
-          code,
-          tool_x + slot * tool_pitch,
-          tool_x + slot * tool_pitch + tool_width - 1,
-          0,
-          strip_height - 1,
-          name};
-}
-constexpr menu_button previous_arrow(int menu) {
-  return {menu,      89, previous_x, previous_x + arrow_width - 1, 0, strip_height - 1,
-          "previous"};
-}
-constexpr menu_button next_arrow(int menu) {
-  return {menu, 113, next_x, next_x + arrow_width - 1, 0, strip_height - 1, "next"};
-}
-constexpr menu_button labelled(int menu, int code, int minx, int width,
-                               const char* name) {
-  return {menu, code, minx, minx + width - 1, 0, strip_height - 1, name};
+// The labelled buttons of the main and file menus: where each starts, how wide.
+struct label_place {
+  int menu, code, minx, width;
+};
+inline constexpr std::array<label_place, 9> label_places = {{
+    {main_menu, 39, 50, 60},
+    {main_menu, 47, 114, 60},
+    {main_menu, 79, 178, 60},
+    {main_menu, undo_button, 244, 36},
+    {main_menu, redo_button, 282, 36},
+    {file_menu, 39, 50, 48},
+    {file_menu, 47, 100, 48},
+    {file_menu, 79, 150, 56},
+    {file_menu, 42, 214, 48},
+}};
+
+// Where the table's button i lies; a label the plan does not place has no columns.
+constexpr placed_button place(std::size_t i) {
+  const menu_button& b = menu_buttons[i];
+  placed_button p = {b.menu, b.code, 0, -1, 0, strip_height - 1};
+  if (b.menu == main_menu || b.menu == file_menu) {
+    for (const label_place& l : label_places)
+      if (l.menu == b.menu && l.code == b.code) {
+        p.minx = l.minx;
+        p.maxx = l.minx + l.width - 1;
+      }
+    return p;
+  }
+  if (b.code == previous_button || b.code == next_button) {
+    p.minx = b.code == next_button ? next_x : previous_x;
+    p.maxx = p.minx + arrow_width - 1;
+    return p;
+  }
+  // A tool's slot: the tools of its menu before it in the table.
+  int slot = 0;
+  for (std::size_t j = 0; j < i; ++j)
+    if (menu_buttons[j].menu == b.menu && menu_buttons[j].code != previous_button &&
+        menu_buttons[j].code != next_button)
+      ++slot;
+  p.minx = tool_x + slot * tool_pitch;
+  p.maxx = p.minx + tool_width - 1;
+  return p;
 }
 
-constexpr std::array<menu_button, 36> menu_buttons = {{
-    // Main menu.
-    labelled(2, 39, 50, 60, "file"),
-    labelled(2, 47, 114, 60, "tools"),
-    labelled(2, 79, 178, 60, "colour"),
-    labelled(2, 52, 244, 36, "undo"),
-    labelled(2, 53, 282, 36, "redo"),
-    // File menu.
-    labelled(5, 39, 50, 48, "load"),
-    labelled(5, 47, 100, 48, "save"),
-    labelled(5, 79, 150, 56, "clear"),
-    labelled(5, 42, 214, 48, "quit"),
-    // Tool menu 4, first of the ring.
-    previous_arrow(4),
-    tool(4, 39, 0, "small dripping spray"),
-    tool(4, 47, 1, "large dripping spray"),
-    tool(4, 79, 2, "big spray"),
-    next_arrow(4),
-    // Tool menu 6.
-    previous_arrow(6),
-    tool(6, 39, 0, "freehand line"),
-    tool(6, 47, 1, "small spray"),
-    tool(6, 79, 2, "capsule stamp"),
-    tool(6, 158, 3, "trail spray"),
-    tool(6, 33, 4, "blend spray"),
-    next_arrow(6),
-    // Tool menu 3.
-    previous_arrow(3),
-    tool(3, 39, 0, "disc stamp"),
-    tool(3, 47, 1, "block brush"),
-    tool(3, 79, 2, "shaded ball"),
-    tool(3, 158, 3, "white spray"),
-    tool(3, 33, 4, "speckle spray"),
-    tool(3, 176, 5, "dot grid"),
-    next_arrow(3),
-    // Tool menu 1, last of the ring.
-    previous_arrow(1),
-    tool(1, 39, 0, "bubbles"),
-    tool(1, 47, 1, "colour bubbles"),
-    tool(1, 79, 2, "rimmed bubbles"),
-    tool(1, 158, 3, "confetti"),
-    tool(1, 33, 4, "fuzz"),
-    next_arrow(1),
-}};
+constexpr std::array<placed_button, menu_buttons.size()> place_all() {
+  std::array<placed_button, menu_buttons.size()> placed{};
+  for (std::size_t i = 0; i < placed.size(); ++i) placed[i] = place(i);
+  return placed;
+}
+
+// Every button of the table, in its order, placed.
+inline constexpr std::array<placed_button, menu_buttons.size()> placed_buttons =
+    place_all();
+
+constexpr bool every_button_placed() {
+  for (const placed_button& p : placed_buttons)
+    if (p.maxx < p.minx || p.maxx >= strip_width) return false;
+  return true;
+}
+static_assert(every_button_placed(), "a labelled button of the table has no place");
 
 // The tool menus in the order the next arrow walks them; a strip's page number.
 constexpr std::array<int, 4> tool_ring = {4, 6, 3, 1};

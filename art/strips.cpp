@@ -23,7 +23,7 @@ constexpr std::uint8_t button_dark = grey(7);
 constexpr std::uint8_t button_ink = grey(11);
 constexpr std::uint8_t tag_ink = near_white;
 
-rect on_sheet(const menu_button& b) {
+rect on_sheet(const placed_button& b) {
   const int top = strip_top_row[b.menu];
   return {b.minx, b.maxx, top + b.miny, top + b.maxy};
 }
@@ -66,11 +66,11 @@ void draw_tool_tag(int menu, int top) {
   }
 }
 
-void draw_tool_button(const menu_button& b) {
+void draw_tool_button(const placed_button& b) {
   const rect r = on_sheet(b);
-  if (b.code == 89 || b.code == 113) {
+  if (b.code == previous_button || b.code == next_button) {
     raised_box(r, button_face, button_light, button_dark);
-    draw_arrow(r, b.code == 113);
+    draw_arrow(r, b.code == next_button);
     return;
   }
   raised_box(r, canvas_color, button_light, button_dark);
@@ -97,7 +97,7 @@ void draw_main_strip() {
   draw_bar(top);
   set_color(confetti_gold);
   text_at("duvo", 6, top + 1);
-  for (const auto& b : menu_buttons) {
+  for (const auto& b : placed_buttons) {
     if (b.menu != 2) continue;
     const rect r = on_sheet(b);
     // The colour button's word sits a row higher, over a thin rainbow.
@@ -124,7 +124,7 @@ void draw_file_strip() {
   draw_bar(top);
   set_color(tag_ink);
   text_at("FILE", 6, top + 2);
-  for (const auto& b : menu_buttons) {
+  for (const auto& b : placed_buttons) {
     if (b.menu != 5) continue;
     const rect r = on_sheet(b);
     switch (b.code) {
@@ -156,7 +156,7 @@ void draw_tool_strip(int menu) {
   const int top = strip_top_row[menu];
   draw_bar(top);
   draw_tool_tag(menu, top);
-  for (const auto& b : menu_buttons)
+  for (const auto& b : placed_buttons)
     if (b.menu == menu) draw_tool_button(b);
   draw_menu_hint(top);
 }
@@ -171,7 +171,7 @@ void draw_strips() {
 
 void draw_hit_maps() {
   // Every button's whole rectangle holds its code, row for row with its strip.
-  for (const auto& b : menu_buttons) {
+  for (const auto& b : placed_buttons) {
     const int top = hitmap_top_row[b.menu];
     set_color(b.code);
     fill_rect(b.minx, b.maxx, top + b.miny, top + b.maxy);

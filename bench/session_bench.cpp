@@ -15,15 +15,14 @@
 
 #include "devices/scripted.h"
 #include "kit/kit.h"
-#include "kit/kit_input.h"
+#include "runs/session_runs.h"
+#include "runs/timelapse.h"
 #include "sessions/recorder.h"
 #include "sessions/replayer.h"
 #include "sessions/session_reader.h"
 #include "shell/menu_strip.h"
-#include "shell/session_runs.h"
 #include "shell/startup.h"
 #include "shell/state_dir.h"
-#include "shell/timelapse.h"
 
 namespace duvo {
 namespace {
@@ -136,7 +135,7 @@ int main(int argc, char** argv) {
     session::start_replay(path.c_str(), options);
     static char picture[session::name_limit + 1];
     session::replay_picture(picture);
-    kit::reset_session();
+    reset_kit();
     run_program(nullptr);
     polls = session::replay_polls();
     ended_early = session::replay_ended();

@@ -160,6 +160,7 @@ void reset_pointer(pointer_interpreter& p, std::int16_t x, std::int16_t y) {
 
 void feed_pointer(pointer_interpreter& p, const pointer_event& e) {
   p.touch_last = e.kind != pointer_kind::mouse;
+  p.finger_last = e.kind == pointer_kind::finger;
   if (e.phase == pointer_phase::cancel) {
     cancel_pointers(p);
     return;

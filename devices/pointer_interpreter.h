@@ -58,6 +58,8 @@ struct pointer_interpreter {
   int taps = 0;
   // Touch or pen came last (rather than the mouse): its point is the pointer's.
   bool touch_last = false;
+  // A finger came last (not a pen, not the mouse): no cursor is drawn under it.
+  bool finger_last = false;
 };
 
 // Forgets everything; the pointer stands at (x, y).

@@ -64,8 +64,10 @@ void held_key(std::uint8_t byte, std::uint64_t at_us);
 constexpr long spin_call_limit = 100000;
 long longest_calls_without_sleep();
 bool spun();
-// Whether held input began, and whether all of it has come.
+// Whether held input began (and at what moment of the virtual clock), and whether
+// all of it has come.
 bool held_input_began();
+std::uint64_t held_input_began_us();
 bool held_input_done();
 
 // The virtual clock, in microseconds since reset.
@@ -82,6 +84,9 @@ int keys_left();
 const std::uint8_t* shown_pixels();
 const std::uint8_t* shown_palette();
 bool shown_cursor();
+// Whether a window would draw that cursor now, as the window and the page do: not
+// while the last pointer was a finger of held input; the mouse or a pen shows it.
+bool cursor_drawn();
 // How many times the program told the device a file was written or removed for
 // keeping (keep_file), and the last path it named ("" when none since reset).
 long files_kept();

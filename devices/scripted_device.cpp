@@ -8,10 +8,10 @@
 #include "devices/pointer_interpreter.h"
 #include "devices/real_device.h"
 #include "devices/scripted.h"
+#include "devices/shown_page.h"
 #include "devices/wait_rule.h"
 #include "kit/device.h"
 #include "kit/kit.h"
-#include "kit/kit_input.h"
 
 namespace duvo {
 
@@ -96,6 +96,9 @@ std::int16_t pointer_x = 0, pointer_y = 0;
 std::array<std::uint8_t, page_size> frame_pixels;
 std::array<std::uint8_t, 768> frame_palette;
 bool frame_cursor = false;
+// The last pointer was a finger of held input (the script's mouse steps are the
+// mouse): a window draws no cursor then.
+bool finger_last = false;
 // The frame shown as the display closed, kept apart from the frames of the run.
 std::array<std::uint8_t, page_size> closing_pixels;
 bool closing_cursor = false;
@@ -152,6 +155,7 @@ bool feed_held_input() {
       pointer_event e = h.e;
       e.time_us += held_start_us;
       feed_pointer(held_pointer_state, e);
+      finger_last = held_pointer_state.finger_last;
     }
     fed = true;
   }
@@ -249,6 +253,7 @@ void real::device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* button
     pointer_y = std::clamp<std::int16_t>(step.y, 0, screen_height - 1);
     b = step.buttons;
     mouse_step_taken = mouse_head;
+    finger_last = false;
     if (--step.polls <= 0) ++mouse_head;
   } else {
     close_requested = true;
@@ -334,7 +339,13 @@ void wait_on_held_input(std::uint64_t until_us, bool input_wakes) {
     if (held_head < held_count) {
       next = std::min(next, held_start_us + held_steps[held_head].e.time_us);
     }
-    clock_us = std::max(clock_us, next);
+    // A sleep until now (or before) would loop here for ever: a wait rule that spins.
+    if (next <= clock_us) {
+      spin_seen = true;
+      close_requested = true;
+      return;
+    }
+    clock_us = next;
   }
 }
 
@@ -408,8 +419,9 @@ void reset() {
   frame_pixels.fill(0);
   frame_palette.fill(0);
   frame_cursor = false;
+  finger_last = false;
   closing_shown = false;
-  kit::reset_session();
+  reset_kit();
   display_open = false;
 }
 
@@ -456,6 +468,7 @@ long longest_calls_without_sleep() {
 }
 bool spun() { return spin_seen; }
 bool held_input_began() { return held_began; }
+std::uint64_t held_input_began_us() { return held_start_us; }
 bool held_input_done() { return held_began && held_head == held_count; }
 
 void type(const char* text) {
@@ -490,6 +503,7 @@ int keys_left() { return key_count - key_head; }
 const std::uint8_t* shown_pixels() { return frame_pixels.data(); }
 const std::uint8_t* shown_palette() { return frame_palette.data(); }
 bool shown_cursor() { return frame_cursor; }
+bool cursor_drawn() { return cursor_drawn_over(frame_cursor, finger_last); }
 const char* shown_title() { return window_title.data(); }
 bool text_entry_on() { return text_entry; }
 int text_entry_changes() { return text_entry_calls; }

@@ -1,22 +1,59 @@
-// What a window shows of the page, and what changed since it last drew.
+// What a window shows of the page, its cursor, and what is due to be drawn again.
 #include "devices/shown_page.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "devices/cursor_shape.h"
+
 namespace duvo {
+
+namespace {
+
+// The same words in both orders: alpha in the top byte, the components all 0 or 255.
+constexpr std::uint32_t black = 0xff000000u, white = 0xffffffffu;
+constexpr std::uint64_t cursor_period_us = 1000000 / poll_rate;
+
+std::uint32_t packed(std::uint32_t r, std::uint32_t g, std::uint32_t b,
+                     color_order order) {
+  return order == color_order::argb ? 0xff000000u | r << 16 | g << 8 | b
+                                    : 0xff000000u | b << 16 | g << 8 | r;
+}
+
+page_rect on_page(page_rect r) {
+  return {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, screen_width - 1),
+          std::min(r.y1, screen_height - 1)};
+}
+
+page_rect cursor_rect(int x, int y) {
+  return on_page({x, y, x + cursor_size - 1, y + cursor_size - 1});
+}
+
+}  // namespace
 
 void clear_shown_page(shown_page& shown) {
   shown.pixels.fill(0);
   shown.palette.fill(0);
+  shown.colors.fill(black);
+  shown.repaint_due = true;
   shown.change_due = false;
+  shown.cursor_on = false;
+  shown.cursor_drawn = false;
+  shown.cursor_pending = false;
 }
 
-bool take_shown_palette(shown_page& shown, const std::uint8_t* palette) {
+bool take_shown_palette(shown_page& shown, const std::uint8_t* palette,
+                        color_order order) {
   if (std::memcmp(shown.palette.data(), palette, shown.palette.size()) == 0) {
     return false;
   }
   std::memcpy(shown.palette.data(), palette, shown.palette.size());
+  for (int i = 0; i < 256; ++i) {
+    shown.colors[i] = packed(component_to_8_bits(palette[3 * i]),
+                             component_to_8_bits(palette[3 * i + 1]),
+                             component_to_8_bits(palette[3 * i + 2]), order);
+  }
+  shown.repaint_due = true;
   return true;
 }
 
@@ -40,6 +77,59 @@ void take_shown_pixels(shown_page& shown, const std::uint8_t* pixels) {
                                  std::max(c.x1, box.x1), std::max(c.y1, box.y1)}
                      : box;
   shown.change_due = true;
+}
+
+void cursor_moved(shown_page& shown) {
+  if (shown.cursor_on) shown.cursor_pending = true;
+}
+
+std::uint64_t cursor_due_in_us(const shown_page& shown, std::uint64_t now_us) {
+  const std::uint64_t due = shown.drawn_us + cursor_period_us;
+  return now_us >= due ? 0 : due - now_us;
+}
+
+bool cursor_drawn_over(bool cursor_on, bool finger_last) {
+  return cursor_on && !finger_last;
+}
+
+frame_due take_frame_due(shown_page& shown, std::int16_t x, std::int16_t y,
+                         bool finger_last, std::uint64_t now_us) {
+  shown.cursor_pending = false;
+  shown.drawn_us = now_us;
+  const bool was_drawn = shown.cursor_drawn;
+  const int old_x = shown.cursor_x, old_y = shown.cursor_y;
+  shown.cursor_drawn = cursor_drawn_over(shown.cursor_on, finger_last);
+  shown.cursor_x = x;
+  shown.cursor_y = y;
+  const bool cursor_changed = was_drawn != shown.cursor_drawn ||
+                              (shown.cursor_drawn && (old_x != x || old_y != y));
+  frame_due due;
+  if (shown.repaint_due) {
+    due.whole = true;
+    due.rects[due.count++] = {0, 0, screen_width - 1, screen_height - 1};
+  } else {
+    if (shown.change_due) due.rects[due.count++] = on_page(shown.change);
+    if (was_drawn && cursor_changed) due.rects[due.count++] = cursor_rect(old_x, old_y);
+    if (shown.cursor_drawn && cursor_changed) {
+      due.rects[due.count++] = cursor_rect(x, y);
+    }
+  }
+  shown.repaint_due = false;
+  shown.change_due = false;
+  return due;
+}
+
+void compose_row(const shown_page& shown, int y, int x0, int x1, std::uint32_t* out) {
+  const std::uint8_t* row = shown.pixels.data() + y * screen_width;
+  for (int x = x0; x <= x1; ++x) out[x - x0] = shown.colors[row[x]];
+  const int r = y - shown.cursor_y;
+  if (!shown.cursor_drawn || r < 0 || r >= cursor_size) return;
+  for (int c = 0; c < cursor_size; ++c) {
+    const char cell = cursor_arrow[r][c];
+    const int x = shown.cursor_x + c;
+    if (cell == ' ' || x < x0 || x > x1) continue;
+    out[x - x0] = cell == 'X' ? black : white;
+  }
 }
 
 }  // namespace duvo

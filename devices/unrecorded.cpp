@@ -1,5 +1,5 @@
-// The record calls of a device that no recorder sits over (the direct device):
-// nothing is replayed and nothing noted.
+// The record calls (DEVICE_RECORD in kit/device_calls.h) of a device that no
+// recorder sits over (the direct device): nothing is replayed and nothing noted.
 #include "kit/device.h"
 
 namespace duvo {

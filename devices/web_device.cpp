@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "devices/cursor_shape.h"
 #include "devices/pointer_interpreter.h"
 #include "devices/real_device.h"
 #include "devices/shown_page.h"
@@ -106,27 +105,16 @@ namespace {
 
 // --- Our side -----------------------------------------------------------------------
 
-constexpr std::uint32_t black = 0xff000000u, white = 0xffffffffu;
-constexpr std::uint64_t cursor_period_us = 1000000 / poll_rate;
-
 bool open = false;
-bool cursor_on = false;
 // Input arrived since the pointer was last read: a wait for input ends.
 bool input_seen = false;
 
-// What the tab shows: the last page presented, its palette as colours, and the
-// frame composed from them (RGBA in memory order, as the canvas takes it).
+// What the tab shows: the last page presented, its palette as colours (RGBA bytes,
+// read as little-endian words), the cursor, and the frame composed from them (RGBA
+// in memory order, as the canvas takes it).
 shown_page shown;
-std::array<std::uint32_t, 256> colors;  // RGBA bytes, read as little-endian words
 std::array<std::uint32_t, page_size> frame;
 
-bool cursor_drawn = false;
-int cursor_drawn_x = 0, cursor_drawn_y = 0;
-bool repaint_due = true;
-// The pointer moved with the cursor shown: the cursor follows it at most once a
-// poll period.
-bool cursor_pending = false;
-std::uint64_t last_render_us = 0;
 std::int16_t pointer_x = screen_width / 2, pointer_y = screen_height / 2;
 std::int16_t pointer_buttons = 0;
 
@@ -140,7 +128,7 @@ std::uint8_t status_color = 0;
 std::array<char, 64> status_name{};
 
 void tell_status() {
-  const std::uint32_t c = colors[status_color];  // RGBA bytes in memory order
+  const std::uint32_t c = shown.colors[status_color];  // RGBA bytes in memory order
   const int rgb =
       static_cast<int>((c & 0xffu) << 16 | (c & 0xff00u) | (c >> 16 & 0xffu));
   web_show_status(status_color, rgb, status_name.data());
@@ -187,10 +175,6 @@ std::uint64_t now_us() {
   return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
 }
 
-constexpr std::uint32_t rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-  return 0xff000000u | b << 16 | g << 8 | r;
-}
-
 // Reads the pointer from the page into pointer_x, pointer_y, pointer_buttons; a
 // poll takes the presses that came and went since the last poll.
 void read_page_pointer(bool poll) {
@@ -201,83 +185,31 @@ void read_page_pointer(bool poll) {
   pointer_buttons = static_cast<std::int16_t>(r.buttons & 7);
 }
 
-// Composes rectangle r of the frame: the page's colours, the cursor over them.
-void compose(page_rect r) {
-  r.x0 = std::max(r.x0, 0);
-  r.y0 = std::max(r.y0, 0);
-  r.x1 = std::min(r.x1, screen_width - 1);
-  r.y1 = std::min(r.y1, screen_height - 1);
-  for (int y = r.y0; y <= r.y1; ++y) {
-    const std::uint8_t* row = shown.pixels.data() + y * screen_width;
-    std::uint32_t* out = frame.data() + y * screen_width;
-    for (int x = r.x0; x <= r.x1; ++x) out[x] = colors[row[x]];
-    const int c_row = y - cursor_drawn_y;
-    if (!cursor_drawn || c_row < 0 || c_row >= cursor_size) continue;
-    for (int c = 0; c < cursor_size; ++c) {
-      const char cell = cursor_arrow[c_row][c];
-      const int x = cursor_drawn_x + c;
-      if (cell == ' ' || x < r.x0 || x > r.x1) continue;
-      out[x] = cell == 'X' ? black : white;
-    }
-  }
-}
-
-// Sends rectangle r of the frame to the canvas, clipped to the page.
-void send(page_rect r) {
-  r.x0 = std::max(r.x0, 0);
-  r.y0 = std::max(r.y0, 0);
-  r.x1 = std::min(r.x1, screen_width - 1);
-  r.y1 = std::min(r.y1, screen_height - 1);
-  if (r.x0 > r.x1 || r.y0 > r.y1) return;
-  web_show(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1);
-}
-
-page_rect cursor_rect(int x, int y) {
-  return {x, y, x + cursor_size - 1, y + cursor_size - 1};
-}
-
 // Brings the canvas up to date: the page where it changed, the cursor at the
-// pointer now. Nothing is drawn when nothing changed.
+// pointer now, each rectangle due composed into the frame and then sent. Nothing is
+// drawn when nothing changed.
 void render() {
-  cursor_pending = false;
-  last_render_us = now_us();
-  if (!open) return;
-  const bool was_drawn = cursor_drawn;
-  const int old_x = cursor_drawn_x, old_y = cursor_drawn_y;
-  cursor_drawn = cursor_on;
-  cursor_drawn_x = pointer_x;
-  cursor_drawn_y = pointer_y;
-  const bool cursor_changed =
-      was_drawn != cursor_drawn ||
-      (cursor_drawn && (old_x != cursor_drawn_x || old_y != cursor_drawn_y));
-  if (!repaint_due && !shown.change_due && !cursor_changed) return;
-  if (repaint_due) {
-    const page_rect all = {0, 0, screen_width - 1, screen_height - 1};
-    compose(all);
-    send(all);
-  } else {
-    std::array<page_rect, 3> rects;
-    int n = 0;
-    if (shown.change_due) rects[n++] = shown.change;
-    if (was_drawn && cursor_changed) rects[n++] = cursor_rect(old_x, old_y);
-    if (cursor_drawn && cursor_changed) {
-      rects[n++] = cursor_rect(cursor_drawn_x, cursor_drawn_y);
-    }
-    for (int i = 0; i < n; ++i) compose(rects[i]);
-    for (int i = 0; i < n; ++i) send(rects[i]);
+  if (!open) {
+    shown.cursor_pending = false;
+    return;
   }
-  repaint_due = false;
-  shown.change_due = false;
+  const frame_due due =
+      take_frame_due(shown, pointer_x, pointer_y, pointer.finger_last, now_us());
+  for (int i = 0; i < due.count; ++i) {
+    const page_rect& r = due.rects[i];
+    for (int y = r.y0; y <= r.y1; ++y) {
+      compose_row(shown, y, r.x0, r.x1, frame.data() + y * screen_width + r.x0);
+    }
+  }
+  for (int i = 0; i < due.count; ++i) {
+    const page_rect& r = due.rects[i];
+    web_show(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1);
+  }
 }
 
 // Whole milliseconds, rounded up: a browser timer keeps only those, and one that
 // fires early is followed by a short timer the browser stretches to 4 ms.
 double whole_ms(std::uint64_t us) { return static_cast<double>((us + 999) / 1000); }
-
-std::uint64_t cursor_due_in_us() {
-  const std::uint64_t now = now_us(), due = last_render_us + cursor_period_us;
-  return now >= due ? 0 : due - now;
-}
 
 // Takes what the page gathered since the last look: whether input came, and where
 // the pointer is, so the cursor can follow it.
@@ -285,8 +217,12 @@ void take_input() {
   if (web_take_input_seen() == 0) return;
   input_seen = true;
   const std::int16_t old_x = pointer_x, old_y = pointer_y;
+  const bool was_finger = pointer.finger_last;
   read_page_pointer(false);
-  if (cursor_on && (pointer_x != old_x || pointer_y != old_y)) cursor_pending = true;
+  // A finger hides the cursor, and the mouse or a pen brings it back, where it is.
+  if (pointer_x != old_x || pointer_y != old_y || pointer.finger_last != was_finger) {
+    cursor_moved(shown);
+  }
 }
 
 // Key bytes not yet read: an extended key's second byte waits here.
@@ -326,16 +262,12 @@ bool device_open() {
   web_storage_budgets(static_cast<double>(web_storage_reserve_bytes),
                       static_cast<double>(web_file_limit_bytes));
   open = true;
-  cursor_on = false;
   input_seen = false;
   key_count = 0;
   reset_pointer(pointer, screen_width / 2, screen_height / 2);
   right_armed_shown = false;
   status_told = false;
   clear_shown_page(shown);
-  colors.fill(black);
-  cursor_drawn = false;
-  repaint_due = true;
   read_page_pointer(false);
   render();
   return true;
@@ -351,17 +283,11 @@ bool device_has_mouse() { return open; }
 
 void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
                     bool cursor_shown) {
-  if (take_shown_palette(shown, palette)) {
-    for (int i = 0; i < 256; ++i) {
-      colors[i] = rgba(component_to_8_bits(palette[3 * i]),
-                       component_to_8_bits(palette[3 * i + 1]),
-                       component_to_8_bits(palette[3 * i + 2]));
-    }
-    repaint_due = true;
-    if (status_told) tell_status();
+  if (take_shown_palette(shown, palette, color_order::rgba_bytes) && status_told) {
+    tell_status();
   }
   take_shown_pixels(shown, pixels);
-  cursor_on = cursor_shown;
+  shown.cursor_on = cursor_shown;
   render();
 }
 
@@ -415,17 +341,18 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
   for (;;) {
     take_input();
     if (device_close_requested()) return;
-    if (cursor_pending && cursor_due_in_us() == 0) render();
+    if (shown.cursor_pending && cursor_due_in_us(shown, now_us()) == 0) render();
     const std::uint64_t now = now_us();
     const wait_step step =
         next_wait_step(pointer, input_seen, now, until_us, input_wakes);
     if (step.ends) return;
     std::uint64_t us = step.until - now;
-    if (cursor_pending) us = std::min(us, cursor_due_in_us());
+    if (shown.cursor_pending) us = std::min(us, cursor_due_in_us(shown, now));
     // A move during a timed wait matters only for the cursor, and only once it
     // may be drawn again; waking for each one would cost a resume per event.
-    const double follow_ms =
-        cursor_on && !cursor_pending ? whole_ms(cursor_due_in_us()) : -1.0;
+    const double follow_ms = shown.cursor_on && !shown.cursor_pending
+                                 ? whole_ms(cursor_due_in_us(shown, now))
+                                 : -1.0;
     web_sleep(whole_ms(us), input_wakes ? 1 : 0, follow_ms);
   }
 }

@@ -1,6 +1,7 @@
 // The GIF side of a build without giflib (the web page's, until it has one): a GIF
 // name is refused the way a broken file is ("not a GIF..." to a load, "not
 // saved..." to a save), and nothing is drawn or written.
+#include "formats/canvas_file.h"
 #include "formats/gif_reader.h"
 #include "formats/gif_writer.h"
 
@@ -14,6 +15,8 @@ bool gif_encode(const std::uint8_t*, std::uint32_t, std::uint32_t, const std::ui
                 gif_sink, void*) {
   return false;
 }
+
+bool gif_canvas(const encoded_canvas&, canvas_sink, void*) { return false; }
 
 std::int16_t make_gif(const char*) { return 1; }
 

@@ -4,7 +4,7 @@
 
 #include <gif_lib.h>
 
-#include "formats/atomic_file.h"
+#include "formats/canvas_file.h"
 #include "kit/kit.h"
 #include "kit/palette_bits.h"
 #include "state/budgets.h"
@@ -69,15 +69,15 @@ bool gif_encode(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t h
   return framed && closed;
 }
 
+bool gif_canvas(const encoded_canvas& canvas, canvas_sink sink, void* context) {
+  return gif_encode(canvas.pixels, screen_width, screen_height, canvas.palette, sink,
+                    context);
+}
+
 std::int16_t make_gif(const char* name) {
   if (name == nullptr || name[0] == '\0') return 1;
-  if (!atomic_file_begin(name)) return 1;
-  if (!gif_encode(page_pixels(active_page()), screen_width, screen_height,
-                  palette_in_force(), atomic_file_write, nullptr)) {
-    atomic_file_abandon();
-    return 1;
-  }
-  return atomic_file_commit() ? 0 : 1;
+  const encoded_canvas canvas = {page_pixels(active_page()), palette_in_force()};
+  return write_encoded_canvas(name, gif_canvas, canvas) == 0 ? 0 : 1;
 }
 
 }  // namespace duvo

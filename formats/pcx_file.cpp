@@ -11,10 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "formats/atomic_file.h"
+#include "formats/canvas_file.h"
 #include "formats/regular_file.h"
 #include "kit/kit.h"
-#include "kit/kit_state.h"
 #include "state/budgets.h"
 
 namespace duvo {
@@ -84,13 +83,16 @@ std::int16_t open_and_read(const char* name, std::uint8_t* page, std::uint8_t* p
 
 std::int16_t show_pcx(const char* name, std::int16_t flags) {
   static std::array<std::uint8_t, 768> loaded;
-  loaded = kit::palette;
+  std::memcpy(loaded.data(), palette_in_force(), loaded.size());
   pcx_header header;
   bool complete;
   const std::int16_t result =
-      open_and_read(name, kit::target().data(), flags == 0 ? loaded.data() : nullptr,
+      open_and_read(name, page_pixels_to_write(), flags == 0 ? loaded.data() : nullptr,
                     &header, &complete);
-  if (result == 0 && flags == 0 && loaded != kit::palette) set_palette(loaded.data());
+  if (result == 0 && flags == 0 &&
+      std::memcmp(loaded.data(), palette_in_force(), loaded.size()) != 0) {
+    set_palette(loaded.data());
+  }
   return result;
 }
 
@@ -105,6 +107,11 @@ std::int16_t inspect_pcx(const char* name, pcx_header* header, bool* complete) {
   return result;
 }
 
+bool pcx_canvas(const encoded_canvas& canvas, canvas_sink sink, void* context) {
+  return pcx_encode(canvas.pixels, canvas.minx, canvas.maxx, canvas.miny, canvas.maxy,
+                    canvas.palette, sink, context);
+}
+
 std::int16_t make_pcx(std::int16_t minx, std::int16_t maxx, std::int16_t miny,
                       std::int16_t maxy, const char* name) {
   if (name == nullptr || name[0] == '\0') return 1;
@@ -114,13 +121,9 @@ std::int16_t make_pcx(std::int16_t minx, std::int16_t maxx, std::int16_t miny,
   if (x0 > x1 || y0 > y1) return 1;
   // The old file is replaced only once the new one is whole, so a failed save
   // leaves it as it was.
-  if (!atomic_file_begin(name)) return 1;
-  if (!pcx_encode(kit::pages[kit::active].data(), x0, x1, y0, y1, kit::palette.data(),
-                  atomic_file_write, nullptr)) {
-    atomic_file_abandon();
-    return 1;
-  }
-  return atomic_file_commit() ? 0 : 1;
+  const encoded_canvas canvas = {
+      page_pixels(active_page()), palette_in_force(), x0, x1, y0, y1};
+  return write_encoded_canvas(name, pcx_canvas, canvas) == 0 ? 0 : 1;
 }
 
 }  // namespace duvo

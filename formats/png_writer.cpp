@@ -6,7 +6,7 @@
 
 #include <csetjmp>
 
-#include "formats/atomic_file.h"
+#include "formats/canvas_file.h"
 #include "formats/nearest_colour.h"
 #include "formats/png_reader.h"
 #include "kit/kit.h"
@@ -86,15 +86,15 @@ bool png_encode(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t h
   return whole;
 }
 
+bool png_canvas(const encoded_canvas& canvas, canvas_sink sink, void* context) {
+  return png_encode(canvas.pixels, screen_width, screen_height, canvas.palette, sink,
+                    context);
+}
+
 std::int16_t make_png(const char* name) {
   if (name == nullptr || name[0] == '\0') return 1;
-  if (!atomic_file_begin(name)) return 1;
-  if (!png_encode(page_pixels(active_page()), screen_width, screen_height,
-                  palette_in_force(), atomic_file_write, nullptr)) {
-    atomic_file_abandon();
-    return 1;
-  }
-  return atomic_file_commit() ? 0 : 1;
+  const encoded_canvas canvas = {page_pixels(active_page()), palette_in_force()};
+  return write_encoded_canvas(name, png_canvas, canvas) == 0 ? 0 : 1;
 }
 
 }  // namespace duvo

@@ -167,14 +167,27 @@ void keep_file(const char* path);
 // every loop of the program unwinds to the menu tree, which then quits.
 bool quit_requested();
 
-// --- Inspection, for tests and the artwork program -------------------------------
+// --- The pages and the palette as bytes ------------------------------------------
+// For whatever reads or writes a whole page at once: the picture formats, the
+// shell's kept canvas and time-lapse, the artwork program and the tests.
 // The page's pixels, row-major from the top-left, page_size bytes (p clamped to 0..2).
 const std::uint8_t* page_pixels(int p);
+// The active page's pixels to write, laid out as page_pixels, for a picture reader
+// that draws a whole picture at once; the next wait shows what it wrote.
+std::uint8_t* page_pixels_to_write();
 // The palette in force: 768 bytes of 6-bit red, green, blue.
 const std::uint8_t* palette_in_force();
+// The kit's drawing state: the active and shown pages, the drawing colour, and
+// whether the mouse cursor is shown.
 int active_page();
 int visual_page();
 std::uint8_t drawing_color();
 bool cursor_shown();
+
+// --- Running again in the same process -----------------------------------------
+// The video mode, the mouse, its pacing and the close request as at program start
+// (the text mode, display closed); the pages are left alone. For a process that
+// runs the program more than once: each pass of a replay, each test.
+void reset_kit();
 
 }  // namespace duvo

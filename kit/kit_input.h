@@ -1,5 +1,5 @@
 // The kit's input side as its own files share it: presenting before a wait, the
-// close request, and a way back to the state at program start.
+// close request, and each input file's way back to its state at program start.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +22,8 @@ void sleep_until(std::uint64_t until_us, bool input_wakes);
 // and ignores SIGXFSZ and SIGPIPE, so those writes fail as writes.
 void catch_signals();
 
-// Each input file's state back to program start.
+// Each input file's state back to program start (reset_kit in kit.h resets them all).
 void reset_mouse();
 void reset_quit();
-// The video mode, the mouse, its pacing and the close request as at program start
-// (the text mode, display closed); the pages are left alone.
-void reset_session();
 
 }  // namespace duvo::kit

@@ -162,6 +162,8 @@ const std::uint8_t* page_pixels(int p) {
   return kit::pages[std::clamp(p, 0, page_count - 1)].data();
 }
 
+std::uint8_t* page_pixels_to_write() { return kit::target().data(); }
+
 const std::uint8_t* palette_in_force() { return kit::palette.data(); }
 int active_page() { return kit::active; }
 int visual_page() { return kit::visual; }

@@ -51,16 +51,16 @@ namespace kit {
 
 bool display_open() { return display_is_open; }
 
-void reset_session() {
+}  // namespace kit
+
+void reset_kit() {
   if (display_is_open) device_close();
   display_is_open = false;
   open_failed = false;
   mode_in_force = text_mode;
-  mouse_shown = false;
-  reset_mouse();
-  reset_quit();
+  kit::mouse_shown = false;
+  kit::reset_mouse();
+  kit::reset_quit();
 }
-
-}  // namespace kit
 
 }  // namespace duvo

@@ -31,6 +31,15 @@ bool shown(const std::uint8_t* pixels, const std::uint8_t* palette, bool cursor_
 
 }  // namespace
 
+// What only changes the window goes to it, when there is one; nothing is noted.
+#define DEVICE_CALL(result, name, parameters, arguments)
+#define DEVICE_WINDOW(name, parameters, arguments) \
+  void name parameters {                           \
+    if (!windowless()) real::name arguments;       \
+  }
+#include "kit/device_calls.h"
+
+// The calls the run depends on, each recorded or replayed in its own way.
 bool device_open() {
   if (windowless()) return true;
   if (kept_open) {
@@ -145,14 +154,6 @@ void device_wake_from_signal() {
 // A replay's window says where the replay is, not what the replayed program named.
 void device_set_title(const char* title) {
   if (!replaying()) real::device_set_title(title);
-}
-
-void device_text_entry(bool on) {
-  if (!windowless()) real::device_text_entry(on);
-}
-
-void device_show_status(std::uint8_t color, const char* name) {
-  if (!windowless()) real::device_show_status(color, name);
 }
 
 bool device_take_dropped_file(char* path, std::size_t size) {

@@ -3,14 +3,11 @@
 
 #include "kit/kit.h"
 #include "shell/button_names.h"
-#include "shell/menu_strip.h"
+#include "shell/strip_area.h"
 #include "state/globals.h"
 
 namespace duvo {
 namespace {
-
-// The strip area, where the open strip's hit map lies on the overlay page.
-constexpr std::int16_t strip_first_row = 201, strip_last_row = 211;
 
 // What the device was last told; names are the tables' own strings.
 std::int16_t shown_color = -1;

@@ -7,7 +7,7 @@
 namespace duvo {
 
 // The name of the button with this hit-map code in menu m (the ids of
-// shell/menu_tree.h), or nullptr when m has no such button.
+// state/menu_buttons.h), or nullptr when m has no such button.
 const char* button_name(std::int16_t m, std::int16_t code);
 // The name of menu m, or nullptr for no menu.
 const char* menu_name(std::int16_t m);

@@ -2,7 +2,6 @@
 // kept.
 #include "shell/kept_canvas.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,133 +11,49 @@
 #include <ctime>
 
 #include "formats/atomic_file.h"
-#include "formats/pcx_codec.h"
+#include "formats/canvas_file.h"
+#include "formats/dated_files.h"
 #include "kit/kit.h"
-#include "shell/menu_strip.h"
 #include "shell/saved_state.h"
 #include "shell/strip_canvas.h"
 
 namespace duvo {
 namespace {
 
-constexpr char name_prefix[] = "unsaved-";
-constexpr char name_extension[] = ".pcx";
-// Names taken in one second before giving up: -2 up to -999.
-constexpr int suffix_limit = 999;
+constexpr dated_kind kind = {"unsaved-", ".pcx"};
 
-// Reads exactly count decimal digits from *text into *value.
-bool read_digits(const char*& text, int count, std::uint64_t& value) {
-  for (int i = 0; i < count; ++i, ++text) {
-    if (*text < '0' || *text > '9') return false;
-    value = value * 10 + static_cast<std::uint64_t>(*text - '0');
+// Gives the picture written at staged (the context) its name when path is free.
+// link() never replaces a file, so no kept canvas is ever written over; where the
+// file system has no links, the name is checked free first. 0, EEXIST or an errno.
+int name_staged(const char* path, const void* staged) {
+  const char* from = static_cast<const char*>(staged);
+  if (link(from, path) == 0) {
+    unlink(from);
+    return 0;
   }
-  return true;
-}
-
-// The newest kept canvases, newest first, found by one pass over the directory.
-struct kept_scan {
-  std::array<std::uint64_t, kept_canvas_limit> newest{};
-  int found = 0;      // in newest, at most the limit
-  long matching = 0;  // every kept canvas in the directory
-  char newest_name[256] = {};
-};
-
-void note_kept(kept_scan& scan, std::uint64_t order, const char* name) {
-  ++scan.matching;
-  int at = scan.found;
-  while (at > 0 && scan.newest[at - 1] < order) --at;
-  if (at >= kept_canvas_limit) return;
-  const int last = scan.found < kept_canvas_limit ? scan.found : kept_canvas_limit - 1;
-  for (int i = last; i > at; --i) scan.newest[i] = scan.newest[i - 1];
-  scan.newest[at] = order;
-  if (scan.found < kept_canvas_limit) ++scan.found;
-  if (at == 0) std::snprintf(scan.newest_name, sizeof scan.newest_name, "%s", name);
-}
-
-// Every kept canvas in dir but the one called skip, if any.
-bool scan_kept(const char* dir, kept_scan& scan, const char* skip = nullptr) {
-  DIR* listing = opendir(dir);
-  if (listing == nullptr) return false;
-  while (const dirent* entry = readdir(listing)) {
-    if (skip != nullptr && std::strcmp(entry->d_name, skip) == 0) continue;
-    const std::uint64_t order = kept_canvas_order(entry->d_name);
-    if (order != 0) note_kept(scan, order, entry->d_name);
+  if (errno == EEXIST) return EEXIST;
+  // No links here (a browser tab's memory file system says EMLINK to every one).
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK) {
+    return errno;
   }
-  closedir(listing);
-  return true;
+  if (access(path, F_OK) == 0) return EEXIST;
+  return rename(from, path) == 0 ? 0 : errno;
 }
 
 static_assert(kept_canvas_limit >= 2, "the canvas just kept and at least one other");
 
-// Keeps the canvas just kept and the newest others up to kept_canvas_limit in all,
-// removing the older ones. The one just kept stays whatever its name says, so a
-// clock set back never removes the work it has only now kept.
-void remove_oldest(const char* dir, const char* just_kept) {
-  static kept_scan scan;
-  scan = kept_scan{};
-  if (!scan_kept(dir, scan, just_kept) || scan.matching <= kept_canvas_limit - 1)
-    return;
-  const std::uint64_t oldest_kept = scan.newest[kept_canvas_limit - 2];
-  DIR* listing = opendir(dir);
-  if (listing == nullptr) return;
-  static char path[state_path_size];
-  while (const dirent* entry = readdir(listing)) {
-    const std::uint64_t order = kept_canvas_order(entry->d_name);
-    if (order == 0 || order >= oldest_kept ||
-        std::strcmp(entry->d_name, just_kept) == 0) {
-      continue;
-    }
-    if (std::snprintf(path, sizeof path, "%s/%s", dir, entry->d_name) <
-        static_cast<int>(sizeof path)) {
-      unlink(path);
-    }
-  }
-  closedir(listing);
-}
-
-// Gives the picture written at staged its name: the first one free in this second.
-// link() never replaces a file, so no kept canvas is ever written over; where the
-// file system has no links, the name is checked free first. 0, or an errno value.
+// Names the picture at staged as the first free kept canvas of this second, then
+// keeps it and the newest others up to kept_canvas_limit in all, removing the older
+// ones. The one just kept stays whatever its name says, so a clock set back never
+// removes the work it has only now kept. 0, or an errno value.
 int publish(const char* dir, const char* staged, char (&path)[state_path_size]) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  char stamp[32];
-  if (localtime_r(&now, &local) == nullptr ||
-      std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local) == 0) {
-    return EINVAL;
-  }
-  for (int n = 1; n <= suffix_limit; ++n) {
-    const int written = n == 1 ? std::snprintf(path, sizeof path, "%s/%s%s%s", dir,
-                                               name_prefix, stamp, name_extension)
-                               : std::snprintf(path, sizeof path, "%s/%s%s-%d%s", dir,
-                                               name_prefix, stamp, n, name_extension);
-    if (written < 0 || static_cast<std::size_t>(written) >= sizeof path) {
-      return ENAMETOOLONG;
-    }
-    if (link(staged, path) == 0) {
-      unlink(staged);
-      return 0;
-    }
-    if (errno == EEXIST) continue;
-    // No links here (a browser tab's memory file system says EMLINK to every one).
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK) {
-      return errno;
-    }
-    if (access(path, F_OK) == 0) continue;
-    return rename(staged, path) == 0 ? 0 : errno;
-  }
-  return EEXIST;
-}
-
-// The picture on the overlay page: the canvas page, with the rows under an open
-// strip (the quit button leaves the file menu's open) taken from where it saved them.
-void compose_canvas() {
-  copy_page(0, 2);
-  set_page(2);
-  if (strip_is_open()) {
-    move_to(0, 211);
-    put_block(strip_save.data(), strip_width, strip_height);
-  }
+  const int error = take_dated_name(dir, kind, std::time(nullptr), name_staged, staged,
+                                    path, sizeof path);
+  if (error != 0) return error;
+  // The dated name, and the run's own name gone, reach the disk.
+  sync_directory_of(path);
+  prune_dated(dir, kind, std::strrchr(path, '/') + 1, kept_canvas_limit, 0);
+  return 0;
 }
 
 // Keeping at every step: whether it is on, this run's kept canvas (empty until the
@@ -147,60 +62,45 @@ bool every_step = false;
 char run_path[state_path_size] = {};
 std::array<std::uint8_t, page_size> last_kept{};
 bool kept_once = false;
-
-// The canvas as painted (under an open strip, the rows it keeps) into last_kept.
-void take_canvas() {
-  for (int y = 0; y < screen_height; ++y) {
-    std::memcpy(last_kept.data() + y * screen_width, canvas_row(y), screen_width);
-  }
-}
-
-bool canvas_is_last_kept() {
-  for (int y = 0; y < screen_height; ++y) {
-    if (std::memcmp(last_kept.data() + y * screen_width, canvas_row(y), screen_width) !=
-        0) {
-      return false;
-    }
-  }
-  return true;
-}
+// The state directory the last new kept canvas went to; empty when there is no home.
+char state_dir[state_path_size] = {};
 
 // Writes last_kept as a PCX at path, whole or not at all. 0, or an errno value.
 int write_last_kept(const char* path) {
-  errno = 0;
-  if (!atomic_file_begin(path)) return errno != 0 ? errno : EIO;
-  if (!pcx_encode(last_kept.data(), 0, screen_width - 1, 0, screen_height - 1,
-                  palette_in_force(), atomic_file_write, nullptr)) {
-    atomic_file_abandon();
-    return errno != 0 ? errno : EIO;
+  return write_encoded_canvas(path, pcx_canvas, {last_kept.data(), palette_in_force()});
+}
+
+// The canvas in last_kept as a new kept canvas under a dated name, put into path.
+// It is written whole under a name of this run's own, which no kept canvas has, and
+// only then named as one: an ending cut short leaves no broken kept canvas. 0, or
+// an errno value (ENOENT with state_dir empty when there is no home).
+int keep_new_canvas(char (&path)[state_path_size]) {
+  if (!find_state_dir(state_dir)) {
+    state_dir[0] = '\0';
+    return ENOENT;
   }
-  return atomic_file_commit() ? 0 : (errno != 0 ? errno : EIO);
+  static char staged[state_path_size];
+  int error = make_state_dir(state_dir);
+  if (error != 0) return error;
+  if (std::snprintf(staged, sizeof staged, "%s/.unsaved-%ld.pcx", state_dir,
+                    static_cast<long>(getpid())) >= static_cast<int>(sizeof staged)) {
+    return ENAMETOOLONG;
+  }
+  error = write_last_kept(staged);
+  static char named[state_path_size];
+  if (error == 0) error = publish(state_dir, staged, named);
+  if (error != 0) {
+    unlink(staged);
+    return error;
+  }
+  std::memcpy(path, named, sizeof path);
+  return 0;
 }
 
 // The canvas in last_kept as this run's kept canvas: the first time under a new
 // dated name, as at the way out, then over that same file. 0, or an errno value.
 int keep_run_canvas() {
-  if (run_path[0] != '\0') return write_last_kept(run_path);
-  static char dir[state_path_size];
-  if (!find_state_dir(dir)) return ENOENT;
-  static char staged[state_path_size];
-  int error = make_state_dir(dir);
-  if (error != 0) return error;
-  if (std::snprintf(staged, sizeof staged, "%s/.unsaved-%ld.pcx", dir,
-                    static_cast<long>(getpid())) >= static_cast<int>(sizeof staged)) {
-    return ENAMETOOLONG;
-  }
-  error = write_last_kept(staged);
-  static char path[state_path_size];
-  if (error == 0) error = publish(dir, staged, path);
-  if (error != 0) {
-    unlink(staged);
-    return error;
-  }
-  sync_directory_of(path);
-  remove_oldest(dir, std::strrchr(path, '/') + 1);
-  std::memcpy(run_path, path, sizeof run_path);
-  return 0;
+  return run_path[0] != '\0' ? write_last_kept(run_path) : keep_new_canvas(run_path);
 }
 
 // Brings this run's kept canvas up to date with the canvas; true when it kept
@@ -216,8 +116,8 @@ bool keep_step_canvas(bool unsaved) {
     kept_once = false;
     return true;
   }
-  if (kept_once && canvas_is_last_kept()) return false;
-  take_canvas();
+  if (kept_once && canvas_is(last_kept)) return false;
+  take_canvas(last_kept);
   kept_once = true;
   if (const int error = keep_run_canvas(); error != 0) {
     std::fprintf(stderr, "duvo: unsaved canvas not kept: %s\n", std::strerror(error));
@@ -239,27 +139,7 @@ void keep_canvas_if_changed() {
   if (every_step) keep_step_canvas(canvas_unsaved());
 }
 
-std::uint64_t kept_canvas_order(const char* name) {
-  if (std::strncmp(name, name_prefix, sizeof name_prefix - 1) != 0) return 0;
-  const char* text = name + sizeof name_prefix - 1;
-  std::uint64_t stamp = 0;
-  if (!read_digits(text, 8, stamp) || *text++ != '-' || !read_digits(text, 6, stamp)) {
-    return 0;
-  }
-  // No suffix is the first of its second; -2 .. -999 follow it, without leading 0s.
-  std::uint64_t suffix = 1;
-  if (*text == '-') {
-    ++text;
-    if (*text < '1' || *text > '9') return 0;
-    suffix = 0;
-    for (int digits = 0; digits < 3 && *text >= '0' && *text <= '9'; ++digits) {
-      suffix = suffix * 10 + static_cast<std::uint64_t>(*text++ - '0');
-    }
-    if (suffix < 2) return 0;
-  }
-  if (std::strcmp(text, name_extension) != 0) return 0;
-  return stamp * 1000 + suffix;
-}
+std::uint64_t kept_canvas_order(const char* name) { return dated_order(kind, name); }
 
 void keep_unsaved_canvas() {
   if (every_step) {
@@ -272,48 +152,29 @@ void keep_unsaved_canvas() {
     return;
   }
   if (!canvas_unsaved()) return;
-  static char dir[state_path_size];
-  if (!find_state_dir(dir)) {
-    std::fputs("duvo: unsaved canvas not kept: no home directory\n", stderr);
-    return;
-  }
-  // Written whole under a name of this run's own, which no kept canvas has, and
-  // only then named as one: an ending cut short leaves no broken kept canvas.
-  static char staged[state_path_size];
-  staged[0] = '\0';
-  int error = make_state_dir(dir);
-  if (error == 0 &&
-      std::snprintf(staged, sizeof staged, "%s/.unsaved-%ld.pcx", dir,
-                    static_cast<long>(getpid())) >= static_cast<int>(sizeof staged)) {
-    error = ENAMETOOLONG;
-    staged[0] = '\0';
-  }
-  if (error == 0) {
-    compose_canvas();
-    errno = 0;
-    if (make_pcx(0, 319, 0, 239, staged) != 0) error = errno != 0 ? errno : EIO;
-    set_page(0);
-  }
+  // The rest of the way out erases the active page first: the canvas's.
+  set_page(0);
+  take_canvas(last_kept);
   static char path[state_path_size];
-  if (error == 0) error = publish(dir, staged, path);
-  if (error != 0) {
-    if (staged[0] != '\0') unlink(staged);
-    std::fprintf(stderr, "duvo: unsaved canvas not kept: cannot write to %s: %s\n", dir,
-                 std::strerror(error));
+  if (const int error = keep_new_canvas(path); error != 0) {
+    if (state_dir[0] == '\0') {
+      std::fputs("duvo: unsaved canvas not kept: no home directory\n", stderr);
+    } else {
+      std::fprintf(stderr, "duvo: unsaved canvas not kept: cannot write to %s: %s\n",
+                   state_dir, std::strerror(error));
+    }
     return;
   }
-  // The dated name, and the run's own name gone, reach the disk.
-  sync_directory_of(path);
-  remove_oldest(dir, std::strrchr(path, '/') + 1);
   std::fprintf(stderr, "duvo: unsaved canvas kept as %s\n", path);
 }
 
 bool find_newest_kept_canvas(char (&path)[state_path_size]) {
   static char dir[state_path_size];
-  static kept_scan scan;
-  scan = kept_scan{};
-  if (!find_state_dir(dir) || !scan_kept(dir, scan) || scan.found == 0) return false;
-  const int written = std::snprintf(path, sizeof path, "%s/%s", dir, scan.newest_name);
+  static dated_list kept;
+  if (!find_state_dir(dir) || !list_dated(dir, kind, kept) || kept.found == 0) {
+    return false;
+  }
+  const int written = std::snprintf(path, sizeof path, "%s/%s", dir, kept.names[0]);
   return written > 0 && static_cast<std::size_t>(written) < sizeof path;
 }
 

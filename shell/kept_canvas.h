@@ -11,8 +11,8 @@ namespace duvo {
 
 // When the canvas holds unsaved work, writes it (with the canvas rows under an open
 // strip put back) as a new kept canvas, removes the oldest beyond the limit and
-// names the file on stderr; says so there when it cannot. Uses the overlay page and
-// leaves the canvas page active.
+// names the file on stderr; says so there when it cannot. Through the same code as
+// the steps' kept canvas; leaves the canvas page active and draws on none.
 void keep_unsaved_canvas();
 // Keeping at every step, which the web page turns on (its files vanish with the tab):
 // from then on the canvas is kept after each step too, in one file of this run's

@@ -9,13 +9,7 @@
 #include "state/globals.h"
 
 namespace duvo {
-
-std::array<std::uint8_t, strip_width * strip_height> strip_save{};
-std::array<std::uint8_t, strip_width * strip_height> strip_image{};
-
 namespace {
-
-bool strip_open = false;
 
 // current_menu as an index into the row tables; anything else reads entry 0.
 std::size_t menu_index() {
@@ -27,7 +21,7 @@ std::size_t menu_index() {
 
 void open_menu() {
   mouse_visible(0);
-  move_to(0, 211);
+  move_to(0, strip_last_row);
   get_block(strip_save.data(), strip_width, strip_height);
 
   set_page(1);
@@ -36,15 +30,16 @@ void open_menu() {
 
   // Colour 0 in the strip picture lets the canvas show through.
   set_page(0);
-  move_to(0, 211);
+  move_to(0, strip_last_row);
   put_block_clipped(strip_image.data(), strip_width, strip_height);
   show_undo_buttons();
-  strip_open = true;
+  note_strip_open(true);
 
   set_page(2);
   erase_page();
   const std::int16_t top = hitmap_top_row[menu_index()];
-  transfer_block(0, 319, top, static_cast<std::int16_t>(top + 10), 0, 211, 1, 2);
+  transfer_block(0, 319, top, static_cast<std::int16_t>(top + strip_height - 1), 0,
+                 strip_last_row, 1, 2);
 
   set_page(0);
   mouse_visible(1);
@@ -82,9 +77,9 @@ void wait_menu_choice() {
 
 void close_menu() {
   mouse_visible(0);
-  move_to(0, 211);
+  move_to(0, strip_last_row);
   put_block(strip_save.data(), strip_width, strip_height);
-  strip_open = false;
+  note_strip_open(false);
 
   set_page(2);
   erase_page();
@@ -92,9 +87,5 @@ void close_menu() {
   set_page(0);
   mouse_visible(1);
 }
-
-bool strip_is_open() { return strip_open; }
-
-void forget_open_strip() { strip_open = false; }
 
 }  // namespace duvo

@@ -10,7 +10,6 @@
 #include "shell/bar_status.h"
 #include "shell/menu_strip.h"
 #include "shell/saved_state.h"
-#include "shell/startup.h"
 #include "shell/undo_history.h"
 #include "shell/window_title.h"
 #include "state/globals.h"
@@ -184,7 +183,8 @@ void note_picture_file() {
 }
 
 void carry_out(const menu_row& row) {
-  // Quit leaves the strip open: the quit sequence erases every page.
+  // Quit leaves the strip open: the quit sequence after the menu tree erases every
+  // page.
   if (row.act != action::quit) {
     close_menu();
   }
@@ -213,7 +213,6 @@ void carry_out(const menu_row& row) {
       clear_canvas();
       break;
     case action::quit:
-      quit_program();
       break;
     case action::undo:
       with_cursor_hidden(undo_step);
@@ -305,10 +304,7 @@ void run_menu_tree() {
   while (next != no_menu) {
     // A closed window or a signal: every loop has unwound to here with no strip open.
     // current_menu still names the last menu opened.
-    if (quit_requested()) {
-      quit_program();
-      return;
-    }
+    if (quit_requested()) return;
     current_menu = next;
     open_menu();
     wait_menu_choice();

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "shell/bar_status.h"
-#include "shell/menu_strip.h"
+#include "shell/strip_area.h"
 #include "shell/undo_history.h"
 #include "shell/window_title.h"
 #include "state/globals.h"
@@ -26,7 +26,7 @@ void reset_globals() {
   std::memset(file_name, 0, sizeof file_name);
   start_mode = 0;
   // And what the program keeps beside them: no strip, no steps, no picture's name.
-  forget_open_strip();
+  note_strip_open(false);
   clear_undo_history();
   forget_picture_name();
   forget_bar_status();

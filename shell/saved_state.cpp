@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "kit/kit.h"
 #include "shell/strip_canvas.h"
@@ -18,20 +17,8 @@ std::array<std::uint8_t, page_size> saved_canvas{};
 
 }  // namespace
 
-bool canvas_unsaved() {
-  for (int y = 0; y < screen_height; ++y) {
-    if (std::memcmp(saved_canvas.data() + y * screen_width, canvas_row(y),
-                    screen_width) != 0) {
-      return true;
-    }
-  }
-  return false;
-}
+bool canvas_unsaved() { return !canvas_is(saved_canvas); }
 
-void mark_canvas_saved() {
-  for (int y = 0; y < screen_height; ++y) {
-    std::memcpy(saved_canvas.data() + y * screen_width, canvas_row(y), screen_width);
-  }
-}
+void mark_canvas_saved() { take_canvas(saved_canvas); }
 
 }  // namespace duvo

@@ -94,6 +94,7 @@ int run_program(const char* picture) {
   // 14..15.
   mouse_visible(1);
   run_menu_tree();
+  quit_program();
   return exit_quit;
 }
 

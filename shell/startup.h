@@ -16,9 +16,9 @@ constexpr int exit_no_display = 3;
 // named, is opened onto the blank canvas after the title.
 int run_program(const char* picture = nullptr);
 // Keeps the canvas when it holds unsaved work, then detaches the cursor, erases the
-// three pages (canvas first) and restores the starting video mode. Called by the
-// menu tree: from the quit button with the file menu's strip still open, or with
-// no strip open when the window was closed or a signal came.
+// three pages (canvas first) and restores the starting video mode. Called once the
+// menu tree returns: after the quit button with the file menu's strip still open, or
+// with no strip open when the window was closed or a signal came.
 void quit_program();
 
 }  // namespace duvo

@@ -5,8 +5,7 @@
 #include <array>
 
 #include "kit/kit.h"
-#include "shell/menu_strip.h"
-#include "shell/menu_tree.h"
+#include "shell/strip_area.h"
 #include "shell/undo_history.h"
 #include "state/globals.h"
 
@@ -25,7 +24,7 @@ void show_undo_buttons() {
   move_to(0, dimmed_buttons_bottom_row);
   get_block(dimmed.data(), strip_width, strip_height);
   set_page(0);
-  move_to(0, 211);
+  move_to(0, strip_last_row);
   get_block(shown.data(), strip_width, strip_height);
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const bool dim =

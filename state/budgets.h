@@ -60,6 +60,12 @@ constexpr int session_limit = 20;
 // a wait is asked.
 constexpr std::uint64_t record_resting_bytes_a_second = 400;
 constexpr std::uint64_t sessions_dir_bytes_limit = std::uint64_t{256} << 20;
+// Dated files (kept canvases, sessions) listed in one look at their directory, the
+// newest first: their limits and a few runs over them.
+constexpr int dated_files_seen = 4 * session_limit;
+static_assert(dated_files_seen >= kept_canvas_limit &&
+                  dated_files_seen >= session_limit,
+              "every dated file kept is seen");
 
 // Picture files are read and written through buffers of this many bytes.
 constexpr std::size_t file_read_buffer_bytes = 16 * 1024;

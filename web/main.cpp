@@ -4,8 +4,9 @@
 // open, for one, or a time-lapse to render in a worker).
 #include <emscripten.h>
 
+#include "runs/command_line.h"
+#include "runs/session_runs.h"
 #include "sessions/recorder.h"
-#include "shell/command_line.h"
 #include "shell/kept_canvas.h"
 #include "shell/picture_files.h"
 

@@ -5,7 +5,7 @@
 
 #include "shell/startup.h"
 #include "state/globals.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo {
 namespace {

@@ -10,7 +10,7 @@
 #include "kit/font.h"
 #include "shell/reset_globals.h"
 #include "state/globals.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo {
 namespace {

@@ -16,7 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "gif_corpus")
 sys.path.insert(0, os.path.join(HERE, "..", "formats", "gif"))
 sys.path.insert(0, os.path.join(HERE, "..", "formats", "png"))
-from gif_pictures_test import frame, gcb, gif, rng_table  # noqa: E402
+from gif_pictures_tests import frame, gcb, gif, rng_table  # noqa: E402
 
 
 def main():

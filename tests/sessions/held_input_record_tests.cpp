@@ -10,7 +10,7 @@
 
 #include "state/budgets.h"
 #include "tests/case_names.h"
-#include "tests/sessions/recorded_run.h"
+#include "tests/fixtures/recorded_run.h"
 
 namespace duvo {
 namespace {

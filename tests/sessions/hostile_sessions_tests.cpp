@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "runs/command_line.h"
 #include "sessions/session_format.h"
 #include "sessions/session_reader.h"
-#include "shell/command_line.h"
-#include "tests/sessions/recorded_run.h"
+#include "tests/fixtures/recorded_run.h"
 
 namespace duvo {
 namespace {

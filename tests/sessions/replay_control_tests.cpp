@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "kit/key_codes.h"
+#include "runs/command_line.h"
+#include "runs/timelapse.h"
 #include "sessions/session_reader.h"
-#include "shell/command_line.h"
-#include "shell/timelapse.h"
-#include "tests/sessions/recorded_run.h"
+#include "tests/fixtures/recorded_run.h"
 
 // Every time the program moves the user's pointer on the device below the session
 // device: the tests are linked with --wrap for duvo::real::device_place_pointer.

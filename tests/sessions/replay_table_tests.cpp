@@ -10,7 +10,7 @@
 #include "formats/picture_formats.h"
 #include "formats/png_writer.h"
 #include "state/globals.h"
-#include "tests/sessions/recorded_run.h"
+#include "tests/fixtures/recorded_run.h"
 
 namespace duvo {
 namespace {

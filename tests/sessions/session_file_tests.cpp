@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "sessions/session_reader.h"
-#include "tests/sessions/recorded_run.h"
+#include "tests/fixtures/recorded_run.h"
 #include "tests/sessions/session_file_faults.h"
 
 namespace duvo {

@@ -11,7 +11,7 @@
 
 #include "shell/startup.h"
 #include "shell/strip_canvas.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo {
 namespace {
@@ -28,9 +28,7 @@ void observe() {
   if (copy_seen || script::files_kept() == 0) return;
   copy_seen = true;
   told_at_copy = script::files_kept();
-  for (int y = 0; y < screen_height; ++y) {
-    std::memcpy(canvas_at_copy.data() + y * screen_width, canvas_row(y), screen_width);
-  }
+  take_canvas(canvas_at_copy);
 }
 
 TEST(CanvasCopy, TheCanvasAsPaintedWithoutSavingIt) {

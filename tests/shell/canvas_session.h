@@ -11,7 +11,7 @@
 #include "shell/startup.h"
 #include "shell/strip_canvas.h"
 #include "shell/undo_history.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo::testing {
 
@@ -28,8 +28,7 @@ struct watch {
 inline watch w;
 
 inline void observe() {
-  for (int y = 0; y < screen_height; ++y)
-    std::memcpy(w.canvas.data() + y * screen_width, canvas_row(y), screen_width);
+  take_canvas(w.canvas);
   if (!w.started) {
     std::memcpy(w.sheet.data(), page_pixels(1), page_size);
     std::memcpy(w.palette.data(), palette_in_force(), w.palette.size());

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "formats/picture_formats.h"
-#include "shell/command_line.h"
+#include "runs/command_line.h"
 #include "shell/startup.h"
 #include "state/globals.h"
 #include "tests/bounded_child.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 // Every open() of this test program passes here (it is linked with --wrap=open): the
 // name armed is made a FIFO just before it is opened, as another program could, and

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "kit/device.h"
 #include "shell/startup.h"
+#include "state/budgets.h"
 #include "state/globals.h"
 #include "tests/case_names.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo {
 namespace {
@@ -41,11 +43,14 @@ void held(pointer_phase phase, pointer_kind kind, int id, int x, int y, int butt
                        static_cast<std::int16_t>(y), buttons, at);
 }
 
-// What a hand holds, over the point (x, y); whether it ends the title as a tap does.
+// What a hand holds, over the point (x, y); whether it ends the title as a tap does,
+// and whether it is a finger that only rests, from start to its first move a while
+// later: its hold time must wake a wait on input then, not the move.
 struct hand {
   const char* name;
   bool ends_title;
   void (*script)(int x, int y);
+  bool rests = false;
 };
 
 const hand hands[] = {
@@ -54,7 +59,8 @@ const hand hands[] = {
        held(down, finger, 1, x + 2, y - 1, 0, start);
        held(move, finger, 1, x + 3, y - 1, 0, start + 900 * ms);
        held(up, finger, 1, x + 3, y - 1, 0, start + 2000 * ms);
-     }},
+     },
+     true},
     {"a finger that rests, then moves at uneven speed", true,
      [](int x, int y) {
        held(down, finger, 1, x, y, 0, start);
@@ -103,6 +109,7 @@ struct place {
   std::function<void(const sheet_pixels&)> lead_in;
   bool is_title = false;
   int x = 160, y = 100;
+  bool reads_keys_only = false;  // the prompts: the pointer is never polled there
 };
 
 std::vector<place> places() {
@@ -132,17 +139,21 @@ std::vector<place> places() {
                    script::key(' ');
                    click(sheet, main_menu, 79);
                  }});
-  out.push_back({"the LOAD prompt", [](const sheet_pixels& sheet) {
+  out.push_back({"the LOAD prompt",
+                 [](const sheet_pixels& sheet) {
                    script::key(' ');
                    go_to(sheet, file_menu);
                    click(sheet, file_menu, 39);
-                 }});
-  out.push_back({"the SAVE prompt, a name begun", [](const sheet_pixels& sheet) {
+                 },
+                 false, 160, 100, true});
+  out.push_back({"the SAVE prompt, a name begun",
+                 [](const sheet_pixels& sheet) {
                    script::key(' ');
                    go_to(sheet, file_menu);
                    click(sheet, file_menu, 47);
                    script::type("ab");
-                 }});
+                 },
+                 false, 160, 100, true});
   return out;
 }
 
@@ -164,13 +175,26 @@ std::vector<held_case> cases() {
 
 class HeldInputWaits : public ::testing::TestWithParam<held_case> {};
 
+// Whether the program polled the pointer soon after a resting finger's hold time.
+bool polled_at_hold = false;
+void note_poll() {
+  if (!script::held_input_began()) return;
+  const std::uint64_t since = script::now_us() - script::held_input_began_us();
+  if (since >= start + touch_hold_us && since < start + touch_hold_us + 100 * ms) {
+    polled_at_hold = true;
+  }
+}
+
 TEST_P(HeldInputWaits, SleepWithinAFewCallsAndGoOnOnceLetGo) {
   const held_case& c = GetParam();
   picture_dir dir;
   const sheet_pixels sheet = load_sheet();
   c.where.lead_in(sheet);
   c.what.script(c.where.x, c.where.y);
+  polled_at_hold = false;
+  script::set_poll_observer(note_poll);
   EXPECT_EQ(run_program(), exit_quit);
+  script::set_poll_observer(nullptr);
 
   EXPECT_TRUE(script::held_input_began()) << "the place was never reached";
   EXPECT_FALSE(script::spun())
@@ -181,7 +205,24 @@ TEST_P(HeldInputWaits, SleepWithinAFewCallsAndGoOnOnceLetGo) {
     // Only the menu after the title polls the pointer.
     EXPECT_EQ(script::polls() > 0, c.what.ends_title)
         << (c.what.ends_title ? "the title never ended" : "the title ended");
+  } else if (c.what.rests && !c.where.reads_keys_only) {
+    // The finger becomes the left button at its hold time, not when it next moves.
+    EXPECT_TRUE(polled_at_hold) << "the resting finger was seen only when it moved";
   }
+}
+
+// The guard the table stands on: calls that never sleep end the run, never hang it.
+TEST(SpinGuard, ClosesARunWhoseCallsNeverSleep) {
+  script::reset();
+  held(down, finger, 1, 10, 10, 0, 0);
+  long calls = 0;
+  std::int16_t x = 0, y = 0, buttons = 0;
+  while (!device_close_requested() && calls < 2 * script::spin_call_limit) {
+    device_pointer(&x, &y, &buttons);
+    ++calls;
+  }
+  EXPECT_TRUE(script::spun());
+  EXPECT_TRUE(device_close_requested()) << "still open after " << calls << " calls";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HeldInputWaits, ::testing::ValuesIn(cases()),

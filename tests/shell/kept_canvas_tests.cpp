@@ -23,7 +23,7 @@
 #include "shell/state_dir.h"
 #include "state/globals.h"
 #include "tests/shell/directory_syncs.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 // Every link() of this test program passes here (it is linked with --wrap=link), so
 // a test can run on a file system that has no links, as a browser tab's has not.

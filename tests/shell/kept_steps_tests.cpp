@@ -17,7 +17,7 @@
 #include "shell/startup.h"
 #include "shell/strip_canvas.h"
 #include "tests/shell/directory_syncs.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo {
 namespace {
@@ -42,9 +42,7 @@ void observe() {
   kept_seen k;
   std::ifstream in(script::file_kept_last(), std::ios::binary);
   k.bytes.assign(std::istreambuf_iterator<char>(in), {});
-  for (int y = 0; y < screen_height; ++y) {
-    std::memcpy(k.canvas.data() + y * screen_width, canvas_row(y), screen_width);
-  }
+  take_canvas(k.canvas);
   const fs::path dir = fs::path(script::file_kept_last()).parent_path();
   std::vector<std::string> names, synced;
   for (const auto& e : fs::directory_iterator(dir)) {

@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "shell/menu_strip.h"
+#include "shell/strip_canvas.h"
 #include "state/globals.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo {
 namespace {
@@ -101,6 +102,38 @@ TEST_F(MenuStrip, WaitReadsTheHitMapWhereTheButtonWentDown) {
     EXPECT_EQ(active_page(), 0);
     EXPECT_EQ(script::mouse_left(), 0);
   }
+}
+
+// The picture as painted is taken and compared whole under any strip: none, an open
+// one, one lifted while the picture changes in place, and one laid again.
+TEST_F(MenuStrip, TheCanvasUnderAnyStripIsTakenAndComparedWhole) {
+  sheet_pixels taken{};
+  take_canvas(taken);
+  EXPECT_EQ(taken, canvas_);
+  current_menu = 4;
+  open_menu();
+  sheet_pixels shown{};
+  std::memcpy(shown.data(), page_pixels(0), page_size);
+  ASSERT_NE(shown, canvas_);
+  take_canvas(taken);
+  EXPECT_EQ(taken, canvas_) << "the strip's pixels taken for the canvas's";
+  EXPECT_TRUE(canvas_is(canvas_));
+  EXPECT_FALSE(canvas_is(shown));
+  // Lifted, the page holds the picture, and a change there is the picture's.
+  lift_strip();
+  set_color(static_cast<std::int16_t>(canvas_[205 * screen_width + 7] ^ 1));
+  plot_point(7, 205);
+  sheet_pixels changed = canvas_;
+  changed[205 * screen_width + 7] ^= 1;
+  take_canvas(taken);
+  EXPECT_EQ(taken, changed) << "lifted";
+  EXPECT_FALSE(canvas_is(canvas_));
+  lay_strip();
+  take_canvas(taken);
+  EXPECT_EQ(taken, changed) << "laid again";
+  EXPECT_TRUE(canvas_is(changed));
+  close_menu();
+  EXPECT_TRUE(canvas_is(changed));
 }
 
 }  // namespace

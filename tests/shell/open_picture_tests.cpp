@@ -13,7 +13,7 @@
 #include "kit/kit.h"
 #include "shell/open_picture.h"
 #include "state/globals.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo {
 namespace {

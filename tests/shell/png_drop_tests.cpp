@@ -14,7 +14,7 @@
 #include "shell/startup.h"
 #include "shell/undo_history.h"
 #include "state/globals.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo {
 namespace {

@@ -1,6 +1,6 @@
 // Whole-program runs of start-up and the ways out: the first screen, the title key,
 // the tick waits, no mouse, no display, the quit button and a closed window. Broken
-// picture files have their own table (bad_pictures_test.cpp).
+// picture files have their own table (bad_pictures_tests.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +10,7 @@
 
 #include "shell/startup.h"
 #include "state/globals.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 
 namespace duvo {
 namespace {

@@ -12,7 +12,7 @@
 #include "shell/reset_globals.h"
 #include "shell/startup.h"
 #include "state/globals.h"
-#include "tests/shell/session.h"
+#include "tests/fixtures/session.h"
 #include "tools/tools.h"
 
 namespace duvo {

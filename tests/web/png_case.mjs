@@ -37,7 +37,7 @@ function desktopPictures(work, good) {
   const script = String.raw`
 import json, sys
 sys.path.insert(0, ${JSON.stringify(path.join(root, 'tests/formats/png'))})
-import png_pictures_test as t
+import png_pictures_tests as t
 table = [{"name": n, "path": p} for n, p, _ in t.make_table(sys.argv[1])]
 # The widest picture there may be, in the widest pixels and interlaced: the most
 # memory libpng takes for its rows.

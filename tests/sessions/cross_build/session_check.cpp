@@ -24,13 +24,13 @@
 
 #include "formats/byte_hash.h"
 #include "kit/kit.h"
+#include "runs/session_runs.h"
+#include "runs/timelapse.h"
 #include "sessions/recorder.h"
 #include "sessions/replayer.h"
 #include "shell/picture_files.h"
-#include "shell/session_runs.h"
 #include "shell/startup.h"
-#include "shell/timelapse.h"
-#include "tests/shell/strip_buttons.h"
+#include "tests/fixtures/strip_buttons.h"
 
 namespace duvo::testing {
 namespace {
