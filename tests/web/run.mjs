@@ -31,6 +31,7 @@ import { timelapseCases } from './timelapse.mjs';
 import { storageKeysPasteCases } from './storage_keys_paste.mjs';
 import { sessionBuildsCases } from './session_builds.mjs';
 import { keptSessionCases } from './kept_sessions.mjs';
+import { playerCases } from './player.mjs';
 
 import { CANVAS_COLOR, FILE_MENU, Failure, H, MAIN, NEXT, PREVIOUS, RIGHT, RING_NEXT, RING_PREVIOUS, SETTLE,
          STRIP_TOP, Session, Sheet, W,
@@ -446,6 +447,7 @@ async function main() {
     ...clipboardCases(t),
     ...keptCanvasCases(t),
     ...keptSessionCases(t, a.duvo),
+    ...playerCases(t, a['session-check']),
     ...storageKeysPasteCases({ ...t, saveName, encodePcx }),
     ['offline: a reload with the network off paints, saves and loads; a half-done build is not served, a new build is taken whole', () => offlineCase(t)],
     ...pngCases(s, a, { check, encodePcx, saveName }),
