@@ -31,7 +31,7 @@ BEGIN = "<!-- png results begin: written by bench/pillow_png.py -->"
 END = "<!-- png results end -->"
 W, H, BIG = 320, 240, 4096
 # The zlib level duvo saves at (formats/png_writer.cpp); Pillow saves at 6 by default.
-DUVO_LEVEL = 3
+DUVO_LEVEL = 6
 
 
 def make_test_picture(w, h):

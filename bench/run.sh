@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every benchmark and writes the results into bench/README.md: the PCX codec
 # beside Pillow and a memory copy, the PNG codec and nearest colours beside Pillow,
-# the GIF codec beside Pillow, each brush's step, the kit's polls a second, duvo
+# the GIF codec beside Pillow, every codec on each class of canvas beside Pillow and
+# the plain PCX loop, the time-lapse GIF beside gifsicle -O3 and ImageMagick, each
+# brush's step, the kit's polls a second, duvo
 # beside GrafX2, Tux Paint and mtPaint in real windows under Xvfb, undo and redo
 # with the memory their history takes, and what recording a run costs and how fast
 # a session becomes a time-lapse.
@@ -15,7 +17,7 @@ runs="${1:-3}"
 # The build's packages, the peers measured beside duvo, and what drives and
 # watches their windows.
 bash scripts/deps.sh grafx2 tuxpaint mtpaint python3-pil xvfb xauth xdotool \
-  x11-utils imagemagick
+  x11-utils imagemagick gifsicle
 
 build="$PWD/build-bench"
 out="$build/bench-results"
@@ -38,6 +40,11 @@ echo "== the PNG codec and nearest colours and Pillow's, interleaved"
 echo "== the GIF codec and Pillow's, interleaved"
 "$python" bench/pillow_gif.py --bench "$build/bench/duvo_bench" \
   --probe "$build/tests/formats/png/png_probe" --readme bench/README.md
+echo "== every codec on each class of canvas, beside Pillow and the plain PCX loop"
+"$python" bench/codec_classes.py --bench "$build/bench/duvo_bench" --readme bench/README.md
+echo "== the time-lapse GIF beside gifsicle -O3 and ImageMagick"
+"$python" bench/timelapse_peers.py --duvo "$build/duvo" \
+  --session-bench "$build/bench/duvo_session_bench" --readme bench/README.md
 echo "== real windows under Xvfb ($runs runs each)"
 "$python" bench/desktop_bench.py --duvo "$build/duvo" \
   --poll-rate "$build/bench/duvo_poll_rate" --runs "$runs" \

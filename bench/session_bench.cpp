@@ -2,6 +2,8 @@
 // menus and rests, ten minutes on the scripted device's clock, recorded through the
 // session device; then rounds of replaying it without a window, and of making its
 // time-lapse GIF, timed on the wall clock. Prints JSON.
+//   duvo_session_bench [ROUNDS [KEEP.gif]]     the session, its time-lapse kept
+//   duvo_session_bench --paintings DIR         the painting fixtures, into DIR
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,12 +89,41 @@ std::string stats(std::vector<double> v) {
   return text;
 }
 
+// The canvas after the first stretches of the session, as the way out keeps it (a
+// PCX), for each count of stretches: a real painting by the program's own brushes
+// at several stages, the codec benchmarks' fixtures.
+int make_paintings(const fs::path& out) {
+  static const int stages[] = {6, 13, 26, 51};
+  for (const int stage : stages) {
+    const fs::path state = fs::temp_directory_path() / "duvo-paintings";
+    fs::remove_all(state);
+    fs::create_directories(state);
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    script::reset();
+    script::key(' ');
+    for (int n = 0; n < stage; ++n) stretch(n);
+    run_program(nullptr);
+    bool kept = false;
+    for (const auto& e : fs::recursive_directory_iterator(state)) {
+      if (e.path().extension() != ".pcx") continue;
+      fs::copy_file(e.path(), out / ("painting-" + std::to_string(stage) + ".pcx"),
+                    fs::copy_options::overwrite_existing);
+      kept = true;
+    }
+    fs::remove_all(state);
+    if (!kept) return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace duvo
 
 int main(int argc, char** argv) {
   using namespace duvo;
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const bool paintings = argc > 2 && std::strcmp(argv[1], "--paintings") == 0;
+  const int rounds = argc > 1 && !paintings ? std::max(1, std::atoi(argv[1])) : 5;
+  const fs::path keep = argc > 2 ? fs::absolute(argv[2]) : fs::path();
   char pattern[] = "/tmp/duvo-session-bench-XXXXXX";
   const fs::path dir = mkdtemp(pattern);
   for (const char* name : {"duvo01.chk", "duvo02.chk"}) {
@@ -106,6 +138,12 @@ int main(int argc, char** argv) {
   show_pcx("duvo01.chk", 0);
   std::copy(page_pixels(1), page_pixels(1) + page_size, sheet.begin());
   set_video_mode(text_mode);
+  if (paintings) {
+    const int made = make_paintings(keep);
+    fs::current_path("/");
+    fs::remove_all(dir);
+    return made;
+  }
 
   // Ten minutes of the scripted device's clock.
   script::reset();
@@ -160,6 +198,13 @@ int main(int argc, char** argv) {
       static_cast<unsigned long long>(fs::file_size(dir / "out.gif")), polls,
       recorded_polls, ended_early ? "true" : "false", stats(replays).c_str(),
       stats(timelapses).c_str());
+  // The last time-lapse, kept for bench/timelapse_peers.py when asked.
+  // and its session beside it (KEEP.gif.duvo), whose time-lapse duvo --timelapse
+  // makes again, the same bytes each time.
+  if (!keep.empty()) {
+    fs::copy_file(dir / "out.gif", keep, fs::copy_options::overwrite_existing);
+    fs::copy_file(path, keep.string() + ".duvo", fs::copy_options::overwrite_existing);
+  }
   fs::current_path("/");
   fs::remove_all(dir);
   return 0;

@@ -27,4 +27,14 @@ constexpr std::array<const char*, cursor_size> cursor_arrow = {
     "     XXXX       ",  //
 };
 
+// A dwell's countdown, drawn in the cursor's bottom-right corner while the pointer
+// rests: a box of rows 10..15 and columns 9..15, its inside filled for the part of
+// the dwell still to run (permille 0..1000). The cell's colour, or ' ' outside it.
+constexpr char countdown_cell(int r, int c, int permille) {
+  if (r < 10 || r > 15 || c < 9 || c > 15) return ' ';
+  if (r == 10 || r == 15 || c == 9 || c == 15) return 'X';
+  // Five columns inside, each a fifth of the time.
+  return (c - 10) * 200 < permille ? 'o' : 'X';
+}
+
 }  // namespace duvo

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "devices/hands_free_pointer.h"
 #include "devices/pointer_interpreter.h"
 
 namespace duvo::script {
@@ -58,6 +59,10 @@ void set_close_observer(void (*fn)());
 void held_pointer(pointer_phase phase, pointer_kind kind, int id, std::int16_t x,
                   std::int16_t y, int buttons, std::uint64_t at_us);
 void held_key(std::uint8_t byte, std::uint64_t at_us);
+// A key pressed (down) or let go at at_us, as a window reports it, for the
+// hands-free pointer (devices/hands_free_pointer.h names the keys): a key it does not
+// take is typed, as held_key types it.
+void held_free_key(int key, bool down, bool shift, std::uint64_t at_us);
 // Since held input began: the most device calls made between two sleeps (a wait
 // that let the clock run, or that new input ended), and whether the calls ran past
 // spin_call_limit without one, when the device asks to close so the run ends.
@@ -108,5 +113,10 @@ bool last_key_with_text_entry();
 int status_colour();
 const char* status_text();
 int status_changes();
+// The strip's buttons the program last told the device (their middles, left to
+// right; 0 when it told of none since reset): how many, and where.
+int targets_told();
+std::int16_t target_x(int i);
+std::int16_t target_y(int i);
 
 }  // namespace duvo::script

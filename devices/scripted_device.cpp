@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devices/hands_free_pointer.h"
 #include "devices/pointer_interpreter.h"
 #include "devices/real_device.h"
 #include "devices/scripted.h"
@@ -109,6 +110,10 @@ struct held_step {
   bool is_key;
   std::uint8_t byte;
   pointer_event e;  // its time_us counts from the moment held input began
+  // A key's press or release for the hands-free pointer (-1: none), as a window
+  // gives it: what the pointer does not take is typed as the key's bytes.
+  int free_key = -1;
+  bool free_down = false, free_shift = false;
 };
 constexpr int held_capacity = 4096;
 std::array<held_step, held_capacity> held_steps;
@@ -116,7 +121,11 @@ int held_head = 0, held_count = 0;
 bool held_began = false;
 std::uint64_t held_start_us = 0;
 pointer_interpreter held_pointer_state;
+hands_free_pointer hands_free;
 bool held_input_seen = false;
+// The strip's buttons as the program last told them.
+std::array<std::int16_t, strip_buttons_told> told_x{}, told_y{};
+int told_count = 0;
 // Keys of held input that came and are not yet read.
 constexpr int held_key_capacity = 64;
 std::array<std::uint8_t, held_key_capacity> held_keys;
@@ -143,13 +152,38 @@ void begin_held_input() {
   held_start_us = clock_us;
 }
 
+void add_held_key_byte(std::uint8_t byte) {
+  if (held_key_count < held_key_capacity) held_keys[held_key_count++] = byte;
+}
+
+// A key's press the hands-free pointer does not take is typed, as the window types
+// it: a plain key as its byte (Shift makes a letter a capital), an extended key as 0
+// and its scan code.
+void take_free_key(const held_step& h, std::uint64_t at_us) {
+  if (feed_free_key(hands_free, h.free_key, h.free_down, false, h.free_shift, false,
+                    at_us) ||
+      !h.free_down) {
+    return;
+  }
+  if (h.free_key >= extended_key) {
+    add_held_key_byte(0);
+    add_held_key_byte(static_cast<std::uint8_t>(h.free_key - extended_key));
+    return;
+  }
+  int byte = h.free_key;
+  if (h.free_shift && byte >= 'a' && byte <= 'z') byte = byte - 'a' + 'A';
+  add_held_key_byte(static_cast<std::uint8_t>(byte));
+}
+
 // Feeds every held event whose time has come; true when any did.
 bool feed_held_input() {
   bool fed = false;
   while (held_began && held_head < held_count &&
          held_start_us + held_steps[held_head].e.time_us <= clock_us) {
     const held_step& h = held_steps[held_head++];
-    if (h.is_key) {
+    if (h.free_key >= 0) {
+      take_free_key(h, held_start_us + h.e.time_us);
+    } else if (h.is_key) {
       if (held_key_count < held_key_capacity) held_keys[held_key_count++] = h.byte;
     } else {
       pointer_event e = h.e;
@@ -174,7 +208,8 @@ bool contact_or_button_held(const pointer_interpreter& p) {
 // Keys that came and were never read hold nothing up (a tool reads no keys).
 bool held_input_going() {
   return held_began &&
-         (held_head < held_count || contact_or_button_held(held_pointer_state));
+         (held_head < held_count || contact_or_button_held(held_pointer_state) ||
+          hands_free.taken_count > 0 || hands_free.latched);
 }
 
 // One device call made while held input goes on; a run of them with no sleep
@@ -243,9 +278,12 @@ void real::device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* button
   if (mouse_head == mouse_count && held_began) {
     feed_held_input();
     const pointer_reading r = read_pointer(held_pointer_state, clock_us, true);
-    pointer_x = r.x;
-    pointer_y = r.y;
-    b = r.buttons;
+    // The hands-free pointer's point is the pointer's once it moved it last.
+    if (!hands_free.leads) follow_pointer(hands_free, r.x, r.y, clock_us);
+    const pointer_reading f = read_hands_free(hands_free, clock_us, true);
+    pointer_x = f.x;
+    pointer_y = f.y;
+    b = static_cast<std::int16_t>(r.buttons | f.buttons);
     if (!held_input_going()) close_requested = true;
   } else if (mouse_head < mouse_count) {
     mouse_step& step = mouse_steps[mouse_head];
@@ -328,8 +366,9 @@ void wait_on_held_input(std::uint64_t until_us, bool input_wakes) {
   for (;;) {
     feed_held_input();
     if (close_requested) return;
-    const wait_step step = next_wait_step(held_pointer_state, held_input_seen, clock_us,
-                                          until_us, input_wakes);
+    const wait_step step =
+        next_wait_step(held_pointer_state, hands_free, held_input_seen, clock_us,
+                       until_us, input_wakes);
     if (step.ends) {
       if (clock_us > began || held_events_fed != held_events_at_wait_end) count_sleep();
       held_events_at_wait_end = held_events_fed;
@@ -394,6 +433,8 @@ void reset() {
   held_began = false;
   held_start_us = 0;
   reset_pointer(held_pointer_state, 0, 0);
+  reset_hands_free(hands_free, 0, 0, {});
+  told_count = 0;
   held_input_seen = false;
   held_key_count = 0;
   calls_since_sleep = longest_without_sleep = 0;
@@ -463,6 +504,13 @@ void held_key(std::uint8_t byte, std::uint64_t at_us) {
   held_steps[held_count++] = {true, byte, e};
 }
 
+void held_free_key(int key, bool down, bool shift, std::uint64_t at_us) {
+  if (held_count == held_capacity) return;
+  pointer_event e{};
+  e.time_us = at_us;
+  held_steps[held_count++] = {false, 0, e, key, down, shift};
+}
+
 long longest_calls_without_sleep() {
   return std::max(longest_without_sleep, calls_since_sleep);
 }
@@ -511,6 +559,9 @@ bool last_key_with_text_entry() { return key_with_text_entry; }
 int status_colour() { return status_color; }
 const char* status_text() { return status_name.data(); }
 int status_changes() { return status_calls; }
+int targets_told() { return told_count; }
+std::int16_t target_x(int i) { return i >= 0 && i < told_count ? told_x[i] : -1; }
+std::int16_t target_y(int i) { return i >= 0 && i < told_count ? told_y[i] : -1; }
 
 const std::uint8_t* closing_frame() {
   return closing_shown ? closing_pixels.data() : nullptr;
@@ -549,6 +600,7 @@ void real::device_show_status(std::uint8_t color, const char* name) {
 
 void real::device_text_entry(bool on) {
   text_entry = on;
+  set_free_text_entry(hands_free, on);
   ++text_entry_calls;
 }
 
@@ -562,6 +614,22 @@ bool real::device_take_dropped_file(char* path, std::size_t size) {
   if (std::strlen(d.path) >= size) return false;
   std::memcpy(path, d.path, std::strlen(d.path) + 1);
   return true;
+}
+
+void real::device_pointer_targets(const std::int16_t* xs, const std::int16_t* ys,
+                                  int count) {
+  set_free_scene(hands_free, count > 0 ? free_scene::strip : free_scene::tool, xs, ys,
+                 count, clock_us);
+  told_count = std::clamp(count, 0, strip_buttons_told);
+  for (int i = 0; i < told_count; ++i) {
+    told_x[i] = xs[i];
+    told_y[i] = ys[i];
+  }
+}
+
+void real::device_pointer_aids(bool sticky, std::uint32_t dwell_ms,
+                               std::uint32_t scan_ms, int switch_key) {
+  hands_free.settings = {sticky, dwell_ms, scan_ms, switch_key};
 }
 
 // Nothing is drawn, so the cursor's place is only what the frames say it is.

@@ -40,6 +40,7 @@ void clear_shown_page(shown_page& shown) {
   shown.cursor_on = false;
   shown.cursor_drawn = false;
   shown.cursor_pending = false;
+  shown.countdown = shown.countdown_drawn = -1;
 }
 
 bool take_shown_palette(shown_page& shown, const std::uint8_t* palette,
@@ -83,6 +84,13 @@ void cursor_moved(shown_page& shown) {
   if (shown.cursor_on) shown.cursor_pending = true;
 }
 
+void set_cursor_countdown(shown_page& shown, int permille) {
+  const int fifths = permille < 0 ? -1 : (std::min(permille, 1000) + 199) / 200 * 200;
+  if (fifths == shown.countdown) return;
+  shown.countdown = fifths;
+  cursor_moved(shown);
+}
+
 std::uint64_t cursor_due_in_us(const shown_page& shown, std::uint64_t now_us) {
   const std::uint64_t due = shown.drawn_us + cursor_period_us;
   return now_us >= due ? 0 : due - now_us;
@@ -101,8 +109,11 @@ frame_due take_frame_due(shown_page& shown, std::int16_t x, std::int16_t y,
   shown.cursor_drawn = cursor_drawn_over(shown.cursor_on, finger_last);
   shown.cursor_x = x;
   shown.cursor_y = y;
-  const bool cursor_changed = was_drawn != shown.cursor_drawn ||
-                              (shown.cursor_drawn && (old_x != x || old_y != y));
+  const bool countdown_changed = shown.countdown != shown.countdown_drawn;
+  shown.countdown_drawn = shown.countdown;
+  const bool cursor_changed =
+      was_drawn != shown.cursor_drawn ||
+      (shown.cursor_drawn && (old_x != x || old_y != y || countdown_changed));
   frame_due due;
   if (shown.repaint_due) {
     due.whole = true;
@@ -125,7 +136,9 @@ void compose_row(const shown_page& shown, int y, int x0, int x1, std::uint32_t* 
   const int r = y - shown.cursor_y;
   if (!shown.cursor_drawn || r < 0 || r >= cursor_size) return;
   for (int c = 0; c < cursor_size; ++c) {
-    const char cell = cursor_arrow[r][c];
+    const char counted = countdown_cell(r, c, shown.countdown_drawn);
+    const char cell =
+        shown.countdown_drawn >= 0 && counted != ' ' ? counted : cursor_arrow[r][c];
     const int x = shown.cursor_x + c;
     if (cell == ' ' || x < x0 || x > x1) continue;
     out[x - x0] = cell == 'X' ? black : white;

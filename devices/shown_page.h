@@ -38,6 +38,10 @@ struct shown_page {
   // poll period, so a drag's motion and its painting share one drawing.
   bool cursor_pending = false;
   std::uint64_t drawn_us = 0;
+  // A dwell's countdown in the cursor's corner (0..1000 by fifths, -1 none): what
+  // is to be drawn, and what was drawn.
+  int countdown = -1;
+  int countdown_drawn = -1;
 };
 
 // What is due to be drawn: the whole page, or up to three rectangles on the page
@@ -58,6 +62,9 @@ bool take_shown_palette(shown_page& shown, const std::uint8_t* palette,
 void take_shown_pixels(shown_page& shown, const std::uint8_t* pixels);
 // The pointer (or where the cursor stands) moved: a shown cursor is to follow it.
 void cursor_moved(shown_page& shown);
+// A dwell's countdown to draw with the cursor (0..1000, -1 none), kept in fifths: a
+// new fifth is due to be drawn as a move of the cursor is.
+void set_cursor_countdown(shown_page& shown, int permille);
 // How long from now_us until the cursor may follow the pointer again; 0 when it may.
 std::uint64_t cursor_due_in_us(const shown_page& shown, std::uint64_t now_us);
 // Whether the cursor is drawn when the kit shows it (cursor_on): not while the last

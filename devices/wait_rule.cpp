@@ -19,4 +19,15 @@ wait_step next_wait_step(pointer_interpreter& p, bool& input_seen, std::uint64_t
   return {false, false, until_us};
 }
 
+wait_step next_wait_step(pointer_interpreter& p, hands_free_pointer& h,
+                         bool& input_seen, std::uint64_t now_us, std::uint64_t until_us,
+                         bool input_wakes) {
+  if (advance_hands_free(h, now_us)) input_seen = true;
+  wait_step step = next_wait_step(p, input_seen, now_us, until_us, input_wakes);
+  // Advanced above, what the source has due is later than now: never a spin.
+  const std::uint64_t due = hands_free_due_us(h);
+  if (!step.ends && input_wakes && due > now_us) step.until = std::min(step.until, due);
+  return step;
+}
+
 }  // namespace duvo

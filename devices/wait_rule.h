@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "devices/hands_free_pointer.h"
 #include "devices/pointer_interpreter.h"
 
 namespace duvo {
@@ -21,5 +22,11 @@ struct wait_step {
 // "input came since the last wait ended", taken when it ends the wait.
 wait_step next_wait_step(pointer_interpreter& p, bool& input_seen, std::uint64_t now_us,
                          std::uint64_t until_us, bool input_wakes);
+// The same with the hands-free pointer beside the fingers: what it has come due (a
+// held arrow's step, a dwell's click, a scan's step) is input once, and a wait that
+// input wakes sleeps no later than its next due time.
+wait_step next_wait_step(pointer_interpreter& p, hands_free_pointer& h,
+                         bool& input_seen, std::uint64_t now_us, std::uint64_t until_us,
+                         bool input_wakes);
 
 }  // namespace duvo

@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devices/hands_free_pointer.h"
 #include "devices/pointer_interpreter.h"
 #include "devices/real_device.h"
 #include "devices/shown_page.h"
+#include "devices/switch_scan.h"
 #include "devices/wait_rule.h"
 #include "devices/web_keys.h"
 #include "kit/device.h"
@@ -56,6 +58,28 @@ EM_JS(int, web_take_key, (char* name, int size), {
   stringToUTF8(key.name, name, size);
   return key.mods;
 });
+// Copies the gamepad's changes since the last call, at most capacity, into out (two
+// ints each: what changed, 0 the stick's x, 1 its y, 2 south, 3 east, 4 the left
+// shoulder, 5 the right; and its value, -32767..32767 or 1 down, 0 up); returns how
+// many.
+EM_JS(int, web_take_pad_events, (int* out, int capacity), {
+  var events = Module.duvoWeb.takePadEvents();
+  var n = Math.min(events.length / 2, capacity);
+  for (var i = 0; i < 2 * n; ++i) HEAP32[(out >> 2) + i] = events[i];
+  return n;
+});
+// The bar's sticky press, dwell and scanning (ms, 0 off), when changed since the
+// last call: returns 1 and writes them, else 0.
+EM_JS(int, web_take_aids, (int* sticky, int* dwell_ms, int* scan_ms), {
+  var aids = Module.duvoWeb.takeAids();
+  if (aids == null) return 0;
+  HEAP32[sticky >> 2] = aids.sticky ? 1 : 0;
+  HEAP32[dwell_ms >> 2] = aids.dwell;
+  HEAP32[scan_ms >> 2] = aids.scan;
+  return 1;
+});
+// The bar shows how much of a dwell is left, 0..1000, or none (-1).
+EM_JS(void, web_show_dwell, (int permille), { Module.duvoWeb.showDwell(permille); });
 // Whether input arrived since the last call; clears it.
 EM_JS(int, web_take_input_seen, (), { return Module.duvoWeb.takeInputSeen() ? 1 : 0; });
 EM_JS(int, web_close_requested, (), { return Module.duvoWeb.closeRequested ? 1 : 0; });
@@ -120,6 +144,10 @@ std::int16_t pointer_buttons = 0;
 
 // The page's pointer events, read as the desktop reads a touch screen.
 pointer_interpreter pointer;
+// Keys and the gamepad as the pointer, with the aids of the bar (and the program's).
+hands_free_pointer hands_free;
+// The dwell's countdown as the bar last showed it (-1: none).
+int countdown_told = -1;
 bool right_armed_shown = false;
 
 // The bar's status, told again when the palette changes its colour.
@@ -164,6 +192,8 @@ void take_pointer_events(bool poll) {
                     f[5],
                     static_cast<std::uint64_t>(std::max(0.0, event_times[i]) * 1000.0)};
     feed_pointer(pointer, e);
+    // The mouse, a pen or a finger takes the pointer back from the keys.
+    hands_free.leads = false;
   }
   if (pointer.right_armed != right_armed_shown) {
     right_armed_shown = pointer.right_armed;
@@ -175,14 +205,32 @@ std::uint64_t now_us() {
   return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
 }
 
+void take_free_input();
+
 // Reads the pointer from the page into pointer_x, pointer_y, pointer_buttons; a
-// poll takes the presses that came and went since the last poll.
+// poll takes the presses that came and went since the last poll. The page's point,
+// unless keys or the pad moved the pointer last; a pointer resting there clicks with
+// dwell either way.
 void read_page_pointer(bool poll) {
   take_pointer_events(poll);
-  const pointer_reading r = read_pointer(pointer, now_us(), poll);
-  pointer_x = r.x;
-  pointer_y = r.y;
-  pointer_buttons = static_cast<std::int16_t>(r.buttons & 7);
+  take_free_input();
+  const std::uint64_t now = now_us();
+  const pointer_reading r = read_pointer(pointer, now, poll);
+  if (!hands_free.leads) follow_pointer(hands_free, r.x, r.y, now);
+  const pointer_reading freed = read_hands_free(hands_free, now, poll);
+  pointer_x = freed.x;
+  pointer_y = freed.y;
+  pointer_buttons = static_cast<std::int16_t>((r.buttons | freed.buttons) & 7);
+}
+
+// The dwell's countdown, on the cursor and in the bar.
+void show_countdown() {
+  const int left = dwell_left_permille(hands_free, now_us());
+  set_cursor_countdown(shown, left);
+  if (shown.countdown != countdown_told) {
+    countdown_told = shown.countdown;
+    web_show_dwell(countdown_told);
+  }
 }
 
 // Brings the canvas up to date: the page where it changed, the cursor at the
@@ -193,6 +241,7 @@ void render() {
     shown.cursor_pending = false;
     return;
   }
+  show_countdown();
   const frame_due due =
       take_frame_due(shown, pointer_x, pointer_y, pointer.finger_last, now_us());
   for (int i = 0; i < due.count; ++i) {
@@ -225,23 +274,68 @@ void take_input() {
   }
 }
 
-// Key bytes not yet read: an extended key's second byte waits here.
-constexpr int key_capacity = 4;
+// Key bytes not yet read. When it is full a new key is dropped, never an old one.
+constexpr int key_capacity = 64;
 std::array<std::uint8_t, key_capacity> keys;
 int key_count = 0;
 
-// Turns the page's next key into bytes; false when no key waits.
-bool fetch_key() {
+// Takes every key the page kept: the hands-free pointer's first, the rest turned
+// into bytes. A key let go gives no bytes.
+void take_page_keys() {
   static char name[web_key_name_size];
   for (;;) {
     const int mods = web_take_key(name, sizeof name);
-    if (mods < 0) return false;
-    const int bytes = web_key_bytes(name, mods, keys.data());
-    if (bytes > 0) {
-      key_count = bytes;
-      return true;
+    if (mods < 0) return;
+    const bool down = (mods & web_release) == 0;
+    const int k = web_free_key(name);
+    if (k >= 0) {
+      const std::int16_t was_x = hands_free.x, was_y = hands_free.y;
+      const bool taken = feed_free_key(
+          hands_free, k, down, (mods & web_repeat) != 0, (mods & web_shift) != 0,
+          (mods & (web_control | web_alt | web_meta)) != 0, now_us());
+      if (hands_free.x != was_x || hands_free.y != was_y) cursor_moved(shown);
+      if (taken) continue;
+    }
+    if (!down) continue;
+    std::uint8_t bytes[2];
+    const int n = web_key_bytes(name, mods & ~web_repeat, bytes);
+    if (n > 0 && key_count + n <= key_capacity) {
+      for (int i = 0; i < n; ++i) keys[key_count++] = bytes[i];
     }
   }
+}
+
+// The gamepad's changes, as the desktop's SDL game controller gives them.
+void take_pad_events() {
+  static std::array<int, 2 * 32> events;
+  const int n = web_take_pad_events(events.data(), 32);
+  const std::uint64_t now = now_us();
+  for (int i = 0; i < n; ++i) {
+    const int what = events[2 * i], value = events[2 * i + 1];
+    if (what == 0 || what == 1) {
+      feed_pad_axis(hands_free, what == 0 ? pad_axis::x : pad_axis::y, value, now);
+    } else if (what >= 2 && what <= 5) {
+      const std::int16_t was_x = hands_free.x, was_y = hands_free.y;
+      feed_pad_button(hands_free, static_cast<pad_button>(what - 2), value != 0, now);
+      if (hands_free.x != was_x || hands_free.y != was_y) cursor_moved(shown);
+    }
+  }
+}
+
+// The bar's aids, then the keys and the pad, for the hands-free pointer: a key
+// pressed after the aids changed is taken by the aids it came after.
+void take_free_input() {
+  int sticky = 0, dwell_ms = 0, scan_ms = 0;
+  if (web_take_aids(&sticky, &dwell_ms, &scan_ms) != 0) {
+    const std::uint32_t scan_was = hands_free.settings.scan_ms;
+    hands_free.settings.sticky = sticky != 0;
+    hands_free.settings.dwell_ms = static_cast<std::uint32_t>(dwell_ms);
+    hands_free.settings.scan_ms = static_cast<std::uint32_t>(scan_ms);
+    // Scanning turned on or off begins again in the scene shown.
+    if (scan_was != hands_free.settings.scan_ms) start_scan(hands_free, now_us());
+  }
+  take_page_keys();
+  take_pad_events();
 }
 
 }  // namespace
@@ -265,6 +359,9 @@ bool device_open() {
   input_seen = false;
   key_count = 0;
   reset_pointer(pointer, screen_width / 2, screen_height / 2);
+  reset_hands_free(hands_free, screen_width / 2, screen_height / 2,
+                   hands_free.settings);
+  countdown_told = -1;
   right_armed_shown = false;
   status_told = false;
   clear_shown_page(shown);
@@ -316,11 +413,14 @@ void device_place_pointer(std::int16_t x, std::int16_t y) {
   take_pointer_events(false);
   pointer.x = x;
   pointer.y = y;
+  hands_free.x = x;
+  hands_free.y = y;
 }
 
 bool device_take_key(std::uint8_t* byte) {
   if (!open) return false;
-  if (key_count == 0 && !fetch_key()) return false;
+  take_free_input();
+  if (key_count == 0) return false;
   *byte = keys[0];
   std::memmove(keys.data(), keys.data() + 1, key_count - 1);
   --key_count;
@@ -343,11 +443,23 @@ void device_wait(std::uint64_t until_us, bool input_wakes) {
     if (device_close_requested()) return;
     if (shown.cursor_pending && cursor_due_in_us(shown, now_us()) == 0) render();
     const std::uint64_t now = now_us();
+    const std::int16_t was_x = hands_free.x, was_y = hands_free.y;
     const wait_step step =
-        next_wait_step(pointer, input_seen, now, until_us, input_wakes);
+        next_wait_step(pointer, hands_free, input_seen, now, until_us, input_wakes);
+    if (hands_free.x != was_x || hands_free.y != was_y) {
+      pointer_x = hands_free.x;
+      pointer_y = hands_free.y;
+      cursor_moved(shown);
+    }
+    show_countdown();
     if (step.ends) return;
     std::uint64_t us = step.until - now;
     if (shown.cursor_pending) us = std::min(us, cursor_due_in_us(shown, now));
+    // The countdown shrinks by fifths: the wait looks again at the next.
+    if (shown.countdown >= 0) {
+      us = std::min<std::uint64_t>(us,
+                                   std::uint64_t{hands_free.settings.dwell_ms} * 200);
+    }
     // A move during a timed wait matters only for the cursor, and only once it
     // may be drawn again; waking for each one would cost a resume per event.
     const double follow_ms = shown.cursor_on && !shown.cursor_pending
@@ -373,7 +485,20 @@ bool device_take_copy_request(char* path, std::size_t size) {
 void device_keep_file(const char* path) { web_keep_file(path, kept_canvas_sync_ms); }
 
 void device_text_entry(bool on) {
+  set_free_text_entry(hands_free, on);
   if (open) web_text_entry(on ? 1 : 0);
+}
+
+void device_pointer_targets(const std::int16_t* xs, const std::int16_t* ys, int count) {
+  set_free_scene(hands_free, count > 0 ? free_scene::strip : free_scene::tool, xs, ys,
+                 count, now_us());
+  if (hands_free.leads) cursor_moved(shown);
+}
+
+// The page has no command line: what the program asks is what the bar then changes.
+void device_pointer_aids(bool sticky, std::uint32_t dwell_ms, std::uint32_t scan_ms,
+                         int switch_key) {
+  hands_free.settings = {sticky, dwell_ms, scan_ms, switch_key};
 }
 
 void device_show_status(std::uint8_t color, const char* name) {
@@ -397,3 +522,9 @@ void device_show_pointer_at(bool, std::int16_t, std::int16_t) {}
 }  // namespace real
 
 }  // namespace duvo
+
+// The page's keyboard asks, as a Tab is pressed, whether the program's pointer takes
+// it (else the focus moves on from the canvas).
+extern "C" EMSCRIPTEN_KEEPALIVE int duvo_tab_walks_strip(int back) {
+  return duvo::tab_walks_strip(duvo::hands_free, back != 0) ? 1 : 0;
+}

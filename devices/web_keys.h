@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "devices/hands_free_pointer.h"
 #include "kit/key_codes.h"
 
 namespace duvo {
@@ -15,6 +16,8 @@ constexpr int web_key_name_size = 16;
 
 // Modifier bits the page sends with a key.
 constexpr int web_control = 1, web_shift = 2, web_alt = 4, web_meta = 8;
+// A key let go, and a key's repeat while it is held.
+constexpr int web_release = 16, web_repeat = 32;
 
 // Bytes for undo and redo (Ctrl+Z; Ctrl+Y or Ctrl+Shift+Z).
 constexpr std::uint8_t undo_byte = 26, redo_byte = 25;
@@ -90,6 +93,25 @@ inline int web_key_bytes(const char* name, int mods, std::uint8_t* out) {
     return 1;
   }
   return 0;
+}
+
+// The key a page's key name is for the hands-free pointer: a printable character (a
+// letter in lower case), Enter, Escape, Tab or an arrow; -1 for any other.
+inline int web_free_key(const char* name) {
+  const unsigned char c = static_cast<unsigned char>(name[0]);
+  if (c != '\0' && name[1] == '\0') {
+    if (c < ' ' || c >= 127) return -1;
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+  }
+  for (const web_named_key& key : web_named_keys) {
+    if (std::strcmp(name, key.name) != 0) continue;
+    if (key.control == key_codes::backspace) return -1;
+    if (key.control >= 0) return key.control;
+    const bool arrow = key.scan == key_codes::up || key.scan == key_codes::down ||
+                       key.scan == key_codes::left || key.scan == key_codes::right;
+    return arrow ? extended_key + key.scan : -1;
+  }
+  return -1;
 }
 
 }  // namespace duvo

@@ -33,6 +33,9 @@ Window title_window = 0;
 bool close_requested = false;
 bool input_seen = false;
 pointer_interpreter touch;
+hands_free_pointer hands_free;
+free_settings aids;
+SDL_GameController* pad = nullptr;
 shown_page shown;
 bool pointer_shown_at = false;
 std::int16_t shown_at_x = 0, shown_at_y = 0;
@@ -83,6 +86,10 @@ void pointer_now(std::int16_t finger_x, std::int16_t finger_y, std::int16_t* x,
     *x = finger_x;
     *y = finger_y;
   }
+  if (hands_free.leads) {
+    *x = hands_free.x;
+    *y = hands_free.y;
+  }
 }
 
 }  // namespace desk
@@ -94,6 +101,7 @@ bool real::device_open() {
   DUVO_OUTSIDE_LEAK_CHECK;
   reset_events();
   reset_pointer(touch, screen_width / 2, screen_height / 2);
+  reset_hands_free(hands_free, screen_width / 2, screen_height / 2, aids);
   // The kit catches SIGINT and SIGTERM itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's own surface, without a trial of OpenGL first: the page is drawn
@@ -150,6 +158,8 @@ bool real::device_open() {
   title_window = x_display != nullptr ? info.info.x11.window : 0;
   if (!open_signal_pipe()) x_display = nullptr;
   reset_full_screen();
+  // A gamepad is a pointer too; a machine without the subsystem simply has none.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) pad = nullptr;
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   // Files dropped onto the window come in; dropped text does not.
@@ -166,6 +176,8 @@ bool real::device_open() {
 
 void real::device_close() {
   DUVO_OUTSIDE_LEAK_CHECK;
+  if (pad != nullptr) SDL_GameControllerClose(pad);
+  pad = nullptr;
   if (window != nullptr) SDL_DestroyWindow(window);
   window = nullptr;
   x_display = nullptr;
@@ -197,13 +209,19 @@ void real::device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* button
   if (window == nullptr) return;
   // Events first, so the state read is the pointer now.
   pump();
-  const pointer_reading fingers = read_pointer(touch, now_us(), true);
+  const std::uint64_t now = now_us();
+  const pointer_reading fingers = read_pointer(touch, now, true);
   std::uint32_t state = 0;
   pointer_now(fingers.x, fingers.y, x, y, &state);
   state |= take_pressed_since_poll();
+  // A pointer resting where the mouse or a finger left it clicks with dwell too.
+  if (!hands_free.leads) follow_pointer(hands_free, *x, *y, now);
+  const pointer_reading freed = read_hands_free(hands_free, now, true);
+  *x = freed.x;
+  *y = freed.y;
   *buttons = static_cast<std::int16_t>(
       ((state & SDL_BUTTON_LMASK) ? 1 : 0) | ((state & SDL_BUTTON_RMASK) ? 2 : 0) |
-      ((state & SDL_BUTTON_MMASK) ? 4 : 0) | fingers.buttons);
+      ((state & SDL_BUTTON_MMASK) ? 4 : 0) | fingers.buttons | freed.buttons);
   input_seen = false;
 }
 
@@ -232,8 +250,21 @@ bool real::device_take_copy_request(char*, std::size_t) { return false; }
 // Files on a desktop last as they are written.
 void real::device_keep_file(const char*) {}
 
-// The desktop's keyboard is always there, and its window has no bar.
-void real::device_text_entry(bool on) { (void)on; }
+// The desktop's keyboard is always there; while a name is typed, keys are keys.
+void real::device_text_entry(bool on) { set_free_text_entry(hands_free, on); }
+
+void real::device_pointer_targets(const std::int16_t* xs, const std::int16_t* ys,
+                                  int count) {
+  set_free_scene(hands_free, count > 0 ? free_scene::strip : free_scene::tool, xs, ys,
+                 count, now_us());
+  if (hands_free.leads) cursor_moved(shown);
+}
+
+void real::device_pointer_aids(bool sticky, std::uint32_t dwell_ms,
+                               std::uint32_t scan_ms, int switch_key) {
+  aids = {sticky, dwell_ms, scan_ms, switch_key};
+  hands_free.settings = aids;
+}
 void real::device_show_status(std::uint8_t color, const char* name) {
   (void)color;
   (void)name;

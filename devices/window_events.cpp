@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <cctype>
 #include <cstring>
 
 #include "devices/pointer_interpreter.h"
@@ -34,6 +35,9 @@ std::array<char, 4096> dropped_path;
 bool drop_waiting = false;
 bool in_drop = false;        // between a drop's begin and its end
 bool drop_has_file = false;  // the drop in progress already gave its first file
+
+// A printable key the pointer took: the text input SDL makes of it is dropped.
+int text_taken = -1;
 
 // When events were last handled; a close request is looked for at least this often.
 std::uint64_t last_pump_us = 0;
@@ -67,12 +71,95 @@ void take_finger(const SDL_TouchFingerEvent& f, pointer_phase phase) {
   feed_pointer(touch, e);
 }
 
+// A key as the hands-free pointer knows it, or -1.
+int free_key_of(SDL_Keycode sym) {
+  if (sym == SDLK_KP_ENTER) return key_codes::enter;
+  if (sym > 0 && sym < 127) return sym;
+  const int code = extended_scan_code(sym);
+  return code >= 0 ? extended_key + code : -1;
+}
+
+// Offers a key's press or release to the hands-free pointer; true when it took it.
+bool offer_free_key(const SDL_KeyboardEvent& key, bool down) {
+  const int k = free_key_of(key.keysym.sym);
+  if (k < 0) return false;
+  const std::uint16_t mod = key.keysym.mod;
+  const std::int16_t was_x = hands_free.x, was_y = hands_free.y;
+  const bool taken =
+      feed_free_key(hands_free, k, down, key.repeat != 0, (mod & KMOD_SHIFT) != 0,
+                    (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0, now_us());
+  if (!taken) return false;
+  if (down && k >= ' ' && k < 127) text_taken = k;
+  if (hands_free.x != was_x || hands_free.y != was_y) cursor_moved(shown);
+  return true;
+}
+
+// The pad's buttons the pointer takes (south, east, the shoulders), or -1.
+int pad_button_of(std::uint8_t b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return static_cast<int>(pad_button::south);
+    case SDL_CONTROLLER_BUTTON_B:
+      return static_cast<int>(pad_button::east);
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return static_cast<int>(pad_button::left_shoulder);
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return static_cast<int>(pad_button::right_shoulder);
+    default:
+      return -1;
+  }
+}
+
+// The gamepad's plugging in and out, its stick and its buttons.
+void take_pad(const SDL_Event& e) {
+  const std::uint64_t now = now_us();
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      if (pad == nullptr) pad = SDL_GameControllerOpen(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (pad != nullptr && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
+                                pad)) == e.cdevice.which) {
+        SDL_GameControllerClose(pad);
+        pad = nullptr;
+        // A pad taken away lets go of what it held.
+        feed_pad_axis(hands_free, pad_axis::x, 0, now);
+        feed_pad_axis(hands_free, pad_axis::y, 0, now);
+        feed_pad_button(hands_free, pad_button::south, false, now);
+      }
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+          e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        feed_pad_axis(
+            hands_free,
+            e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? pad_axis::x : pad_axis::y,
+            e.caxis.value, now);
+        input_seen = true;
+      }
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (const int b = pad_button_of(e.cbutton.button); b >= 0) {
+        const std::int16_t was_x = hands_free.x, was_y = hands_free.y;
+        feed_pad_button(hands_free, static_cast<pad_button>(b),
+                        e.type == SDL_CONTROLLERBUTTONDOWN, now);
+        if (hands_free.x != was_x || hands_free.y != was_y) cursor_moved(shown);
+        input_seen = true;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
 void take_key_down(const SDL_KeyboardEvent& key) {
   const SDL_Keycode sym = key.keysym.sym;
   if (toggles_full_screen(sym, key.keysym.mod)) {
     if (key.repeat == 0) toggle_full_screen();
     return;
   }
+  if (offer_free_key(key, true)) return;
   int control = command_key_byte(sym, key.keysym.mod);
   if (control < 0) control = control_key_byte(sym);
   if (control >= 0) {
@@ -90,6 +177,10 @@ void take_key_down(const SDL_KeyboardEvent& key) {
 void take_text(const char* text) {
   for (const char* p = text; *p != '\0'; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
+    if (text_taken >= 0 && std::tolower(c) == text_taken) {
+      text_taken = -1;
+      continue;
+    }
     if (is_typed_byte(c)) push_keys(&c, 1);
   }
 }
@@ -100,6 +191,7 @@ void reset_events() {
   pressed_since_poll = 0;
   drop_waiting = in_drop = drop_has_file = false;
   key_head = key_count = 0;
+  text_taken = -1;
 }
 
 std::uint32_t take_pressed_since_poll() {
@@ -137,6 +229,7 @@ bool handle(const SDL_Event& e) {
       // second input (SDL is also asked not to make one).
       if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
       touch.touch_last = touch.finger_last = false;
+      hands_free.leads = false;
       input_seen = true;
       cursor_moved(shown);
       return false;
@@ -159,7 +252,18 @@ bool handle(const SDL_Event& e) {
       return false;
     case SDL_KEYDOWN:
       input_seen = true;
+      text_taken = -1;
       take_key_down(e.key);
+      return false;
+    case SDL_KEYUP:
+      if (offer_free_key(e.key, false)) input_seen = true;
+      return false;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      take_pad(e);
       return false;
     case SDL_TEXTINPUT:
       input_seen = true;

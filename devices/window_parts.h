@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "devices/hands_free_pointer.h"
 #include "devices/pointer_interpreter.h"
 #include "devices/shown_page.h"
 
@@ -28,6 +29,13 @@ extern bool close_requested;
 extern bool input_seen;
 // A touch screen's fingers, as the page's are read; the mouse keeps SDL's own state.
 extern pointer_interpreter touch;
+// The keys and a gamepad as the pointer, with the aids asked for at start.
+extern hands_free_pointer hands_free;
+extern free_settings aids;
+// The gamepad, when one is plugged in. SDL reads it on its own, so a wait, which it
+// cannot wake, looks at it again every pad_check_us.
+extern SDL_GameController* pad;
+constexpr std::uint64_t pad_check_us = 1000000 / 60;
 // What the window shows: the last page presented, its palette as ARGB8888, the
 // cursor. The page is drawn straight into the window's own surface, scaled, and
 // only the parts that changed are sent to the window system, so a stroke costs
@@ -42,7 +50,8 @@ std::uint64_t now_us();
 // high-density screens.
 void output_size(int* w, int* h);
 // The pointer in page pixels and SDL's mouse buttons: the mouse's point, or after a
-// touch the finger's (finger_x, finger_y) until the mouse moves.
+// touch the finger's (finger_x, finger_y) until the mouse moves, or after a key or
+// the pad moved it the hands-free pointer's.
 void pointer_now(std::int16_t finger_x, std::int16_t finger_y, std::int16_t* x,
                  std::int16_t* y, std::uint32_t* state);
 // The events' state as at opening: no press, key or drop waiting.

@@ -80,6 +80,7 @@ void render() {
     px = shown_at_x;
     py = shown_at_y;
   }
+  set_cursor_countdown(shown, dwell_left_permille(hands_free, now_us()));
   const frame_due due = take_frame_due(shown, px, py, touch.finger_last, now_us());
   if (due.count == 0) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {

@@ -65,14 +65,24 @@ void real::device_wait(std::uint64_t until_us, bool input_wakes) {
     if (close_requested) return;
     // Input ends the wait once: the next wait sleeps until more of it comes.
     const std::uint64_t now = now_us();
+    const std::int16_t was_x = hands_free.x, was_y = hands_free.y;
     const wait_step step =
-        next_wait_step(touch, input_seen, now, until_us, input_wakes);
+        next_wait_step(touch, hands_free, input_seen, now, until_us, input_wakes);
+    if (hands_free.x != was_x || hands_free.y != was_y) cursor_moved(shown);
+    // The countdown in the cursor's corner shrinks as the dwell runs.
+    set_cursor_countdown(shown, dwell_left_permille(hands_free, now));
     if (step.ends) return;
     // Whole milliseconds, rounded up, so the wait never ends early and spins; no
     // later than the cursor is due to follow the pointer.
     std::uint64_t ms = (step.until - now + 999) / 1000;
     if (shown.cursor_pending) {
       ms = std::min(ms, (cursor_due_in_us(shown, now_us()) + 999) / 1000);
+    }
+    // A gamepad cannot wake the wait, nor can a dwell's countdown as it shrinks by a
+    // fifth: the wait looks again then.
+    if (pad != nullptr) ms = std::min<std::uint64_t>(ms, (pad_check_us + 999) / 1000);
+    if (shown.cursor_on && shown.countdown >= 0) {
+      ms = std::min<std::uint64_t>(ms, std::max<std::uint32_t>(aids.dwell_ms / 5, 1));
     }
     if (window == nullptr) {
       std::this_thread::sleep_for(std::chrono::microseconds(step.until - now));

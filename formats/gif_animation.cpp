@@ -1,46 +1,218 @@
-// The time-lapse's animated GIF, encoded by giflib into the atomic writer.
+// The time-lapse's animated GIF, written record by record into the atomic writer.
+// Each frame is cut to the rectangle where the canvas shown so far differs from the
+// page, then coded in the smallest of a few ways: opaque or with the unchanged
+// pixels transparent (their gaps in a run of one colour filled, or not), in the
+// global colour table or in a local one of the colours the frame uses; the LZW
+// encoder counts each way's bytes before one is written.
 #include "formats/gif_animation.h"
 
-#include <gif_lib.h>
-
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "formats/atomic_file.h"
+#include "formats/gif_lzw.h"
+#include "formats/gif_records.h"
 #include "kit/kit.h"
-#include "kit/palette_bits.h"
+#include "state/budgets.h"
 
 namespace duvo {
 namespace {
 
-GifFileType* gif = nullptr;
+bool open = false;
+// The global table's size in bits once the header is out; 0 before. It holds the
+// palette up to the largest index of the first frame's page, which is all most
+// runs paint with; a frame that needs more brings a table of its own.
+int global_bits = 0;
 int zoom = 1;
-std::array<GifColorType, 256> first_colours;
-// One scaled row: the widest page the largest scale makes.
+std::array<std::uint8_t, 768> first_palette;  // the run's first, 6-bit
+std::array<std::uint8_t, 768> first_table;    // the global colour table, 8-bit
+// What a viewer shows once the frames so far are drawn: each pixel's index, and in
+// the high byte the era of the palette it was drawn in (a new era at each change of
+// palette), so a pixel counts as unchanged only in the colours it shows; 0 is
+// nothing drawn yet.
+std::array<std::uint16_t, page_size> shown;
+std::array<std::uint8_t, 768> shown_palette;
+int era = 0;
+// The page pixel v as it would stand in shown once drawn in this frame.
+std::uint16_t in_era(std::uint8_t v) {
+  return static_cast<std::uint16_t>(era << 8 | v);
+}
+
+// One scaled row.
 constexpr int largest_scale = 4;
-std::array<GifPixelType, screen_width * largest_scale> row;
+std::array<std::uint8_t, screen_width * largest_scale> row;
 
-int to_writer(GifFileType*, const GifByteType* bytes, int size) {
-  return atomic_file_write(nullptr, bytes, static_cast<std::size_t>(size)) ? size : 0;
+bool to_file(void*, const std::uint8_t* bytes, std::size_t size) {
+  return atomic_file_write(nullptr, bytes, size);
 }
 
-void colours_of(const std::uint8_t* palette, std::array<GifColorType, 256>& out) {
-  for (int i = 0; i < 256; ++i) {
-    out[i].Red = component_to_8_bits(palette[3 * i]);
-    out[i].Green = component_to_8_bits(palette[3 * i + 1]);
-    out[i].Blue = component_to_8_bits(palette[3 * i + 2]);
+// A way of coding kept in memory while the others are weighed, so the one chosen
+// need not be coded again; one too long for it is only counted.
+constexpr std::size_t kept_bytes = gif_kept_frame_bytes;
+struct kept_code {
+  std::array<std::uint8_t, kept_bytes> bytes;
+  std::size_t used;
+  bool whole;
+};
+std::array<kept_code, 2> kept;
+
+bool to_kept(void* context, const std::uint8_t* bytes, std::size_t size) {
+  auto* k = static_cast<kept_code*>(context);
+  if (k->whole && size <= kept_bytes - k->used) {
+    std::memcpy(k->bytes.data() + k->used, bytes, size);
+    k->used += size;
+  } else {
+    k->whole = false;
   }
+  return true;
 }
 
-// The loop-for-ever block that browsers and viewers read.
-bool put_loop() {
-  static const GifByteType netscape[] = {'N', 'E', 'T', 'S', 'C', 'A',
-                                         'P', 'E', '2', '.', '0'};
-  static const GifByteType forever[] = {1, 0, 0};
-  return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif, sizeof netscape, netscape) == GIF_OK &&
-         EGifPutExtensionBlock(gif, sizeof forever, forever) == GIF_OK &&
-         EGifPutExtensionTrailer(gif) == GIF_OK;
+struct rect {
+  int left, top, width, height;
+};
+
+// A way of coding the frame: the table and which pixels are transparent.
+struct coding {
+  bool transparent;  // unchanged pixels may be the transparent index
+  int table_bits;    // 0: the full table (global or the frame's own); 1..8 local
+  int transparent_index;
+  int code_bits;  // the minimum code size: no wider than the largest index needs
+  int gap;        // the widest gap of unchanged pixels filled (0: none)
+  int filled;     // how many pixels its gaps took, once coded
+  int like;       // the way it is, but for its gaps (-1: none)
+  std::array<std::uint8_t, 256> index;  // page index -> coded index
+  std::array<std::uint8_t, 768> table;  // a local table's colours
+  std::size_t bytes;                    // what it costs, table included
+};
+
+// The colours a frame uses (every pixel, and the changed ones alone), and which of
+// its pixels show already what they must (row by row of its rectangle).
+std::array<bool, 256> used_all, used_changed;
+std::array<std::uint8_t, page_size> unchanged_at;
+
+// Where page and shown differ inside r; width 0 when nowhere.
+rect changed_in(const std::uint8_t* page, rect r) {
+  int x0 = r.left + r.width, x1 = r.left - 1, y0 = r.top + r.height, y1 = r.top - 1;
+  for (int y = r.top; y < r.top + r.height; ++y) {
+    const std::uint8_t* p = page + y * screen_width;
+    const std::uint16_t* s = shown.data() + y * screen_width;
+    int l = r.left, e = r.left + r.width - 1;
+    while (l <= e && in_era(p[l]) == s[l]) ++l;
+    if (l > e) continue;
+    while (in_era(p[e]) == s[e]) --e;
+    if (y < y0) y0 = y;
+    y1 = y;
+    if (l < x0) x0 = l;
+    if (e > x1) x1 = e;
+  }
+  if (y1 < y0) return {r.left, r.top, 0, 0};
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// An unchanged pixel is transparent, unless (where the way of coding fills gaps) it
+// lies in a gap of at most this many pixels between two of one colour that it shows
+// too: then it keeps that colour, and the run goes on unbroken, which often codes
+// shorter than a run cut by a hole.
+constexpr int widest_gap = 16;
+
+// Returns how many pixels it filled.
+int fill_gaps(std::uint8_t* coded, const std::uint8_t* own, int width, int transparent,
+              int widest) {
+  int filled = 0;
+  for (int x = 0; x < width;) {
+    if (coded[x] != transparent) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end < width && coded[end] == transparent) ++end;
+    if (x > 0 && end < width && end - x <= widest && coded[x - 1] == coded[end]) {
+      int k = x;
+      while (k < end && own[k] == coded[end]) ++k;
+      if (k == end) {
+        std::memset(coded + x, coded[end], static_cast<std::size_t>(end - x));
+        filled += end - x;
+      }
+    }
+    x = end;
+  }
+  return filled;
+}
+
+// Codes the rectangle of page the way c says into sink.
+bool code_frame(const std::uint8_t* page, rect r, coding& c, lzw_sink sink,
+                void* context, std::size_t* bytes) {
+  c.filled = 0;
+  lzw_encoder lzw;
+  lzw_begin(&lzw, c.code_bits, sink, context);
+  static std::array<std::uint8_t, screen_width> coded, own;
+  for (int y = r.top; y < r.top + r.height; ++y) {
+    const std::uint8_t* p = page + y * screen_width + r.left;
+    const std::uint8_t* line = p;
+    if (!c.transparent && c.table_bits != 0) {
+      for (int x = 0; x < r.width; ++x) coded[x] = c.index[p[x]];
+      line = coded.data();
+    } else if (c.transparent) {
+      const std::uint8_t* same = unchanged_at.data() + (y - r.top) * r.width;
+      const auto t = static_cast<std::uint8_t>(c.transparent_index);
+      for (int x = 0; x < r.width; ++x) coded[x] = same[x] ? t : c.index[p[x]];
+      if (c.gap > 0) {
+        // Its own colour only where the table holds it.
+        for (int x = 0; x < r.width; ++x)
+          own[x] = c.table_bits == 0 || used_changed[p[x]] ? c.index[p[x]] : t;
+        c.filled +=
+            fill_gaps(coded.data(), own.data(), r.width, c.transparent_index, c.gap);
+      }
+      line = coded.data();
+    }
+    if (zoom > 1) {
+      for (int x = 0; x < r.width; ++x)
+        std::memset(row.data() + x * zoom, line[x], static_cast<std::size_t>(zoom));
+      line = row.data();
+    }
+    for (int k = 0; k < zoom; ++k)
+      lzw_add(&lzw, line, static_cast<std::size_t>(r.width * zoom));
+  }
+  const bool ok = lzw_end(&lzw);
+  *bytes = lzw_size(lzw);
+  return ok;
+}
+
+// The smallest table that holds count entries: its bits (1..8).
+int bits_for(int count) {
+  int bits = 1;
+  while ((1 << bits) < count) ++bits;
+  return bits;
+}
+
+// A local table of the colours used (and a transparent entry after them), false
+// when they do not fit in 256 entries.
+bool make_local(coding* c, const std::array<bool, 256>& used, bool transparent,
+                const std::uint8_t* colours) {
+  int n = 0;
+  c->table.fill(0);
+  for (int i = 0; i < 256; ++i) {
+    c->index[i] = static_cast<std::uint8_t>(used[i] ? n : 0);
+    if (!used[i]) continue;
+    std::memcpy(c->table.data() + 3 * n, colours + 3 * i, 3);
+    ++n;
+  }
+  if (n + (transparent ? 1 : 0) > 256) return false;
+  c->transparent = transparent;
+  c->transparent_index = transparent ? n : -1;
+  c->table_bits = bits_for(n + (transparent ? 1 : 0));
+  c->code_bits = c->table_bits;
+  c->gap = widest_gap;
+  c->like = -1;
+  return true;
+}
+
+bool put_header(int bits) {
+  global_bits = bits;
+  return gif_put_screen(to_file, nullptr, true, screen_width * zoom,
+                        screen_height * zoom, first_table.data(), bits) &&
+         gif_put_loop(to_file, nullptr);
 }
 
 }  // namespace
@@ -49,77 +221,178 @@ bool gif_animation_begin(const char* name, int scale, const std::uint8_t* palett
   gif_animation_abandon();
   if (scale < 1 || scale > largest_scale || !atomic_file_begin(name)) return false;
   zoom = scale;
-  int error = 0;
-  gif = EGifOpen(nullptr, to_writer, &error);
-  if (gif == nullptr) {
-    atomic_file_abandon();
-    return false;
-  }
-  EGifSetGifVersion(gif, true);
-  colours_of(palette, first_colours);
-  ColorMapObject* map = GifMakeMapObject(256, first_colours.data());
-  const bool ok = map != nullptr &&
-                  EGifPutScreenDesc(gif, screen_width * zoom, screen_height * zoom, 8,
-                                    0, map) == GIF_OK &&
-                  put_loop();
-  GifFreeMapObject(map);
-  if (!ok) gif_animation_abandon();
-  return ok;
+  open = true;
+  shown.fill(0);
+  era = 0;
+  gif_colour_table(palette, first_table.data());
+  std::memcpy(first_palette.data(), palette, 768);
+  std::memcpy(shown_palette.data(), palette, 768);
+  // The header waits for the first frame, which says how much of the table is used.
+  global_bits = 0;
+  return true;
 }
 
 bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
                          int height, int delay_cs, const std::uint8_t* palette) {
-  if (gif == nullptr || left < 0 || top < 0 || width < 1 || height < 1 ||
+  if (!open || left < 0 || top < 0 || width < 1 || height < 1 ||
       left + width > screen_width || top + height > screen_height) {
     return false;
   }
-  GraphicsControlBlock control{};
-  control.DisposalMode = DISPOSE_DO_NOT;
-  control.DelayTime = delay_cs < 1 ? 1 : (delay_cs > 65535 ? 65535 : delay_cs);
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
-  GifByteType extension[4];
-  const std::size_t length = EGifGCBToExtension(&control, extension);
-  if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length),
-                       extension) != GIF_OK) {
+  if (global_bits == 0) {
+    std::uint8_t top_index = 0;
+    for (int i = 0; i < page_size; ++i) top_index = std::max(top_index, page[i]);
+    if (!put_header(gif_index_bits(top_index))) return false;
+  }
+  static std::array<std::uint8_t, 768> frame_palette, frame_table;
+  std::memcpy(frame_palette.data(), palette != nullptr ? palette : first_palette.data(),
+              768);
+  gif_colour_table(frame_palette.data(), frame_table.data());
+  const bool own_table = std::memcmp(frame_table.data(), first_table.data(), 768) != 0;
+  // Unchanged pixels can be left to show through only in the colours they show in.
+  if (era == 0 || std::memcmp(frame_palette.data(), shown_palette.data(), 768) != 0) {
+    // A new era; after the last, every pixel is taken as drawn in another.
+    if (++era == 256) {
+      shown.fill(0);
+      era = 1;
+    }
+  }
+  rect r = changed_in(page, {left, top, width, height});
+  // Nothing changed: one pixel as it is, for the frame's time.
+  if (r.width == 0) r = {left, top, 1, 1};
+  used_all.fill(false);
+  used_changed.fill(false);
+  // How many pixels show already what they must: only those can be transparent.
+  int unchanged = 0;
+  for (int y = r.top; y < r.top + r.height; ++y) {
+    const std::uint8_t* p = page + y * screen_width;
+    const std::uint16_t* s = shown.data() + y * screen_width;
+    std::uint8_t* same = unchanged_at.data() + (y - r.top) * r.width;
+    for (int x = r.left; x < r.left + r.width; ++x) {
+      used_all[p[x]] = true;
+      same[x - r.left] = in_era(p[x]) == s[x];
+      if (same[x - r.left] == 0)
+        used_changed[p[x]] = true;
+      else
+        ++unchanged;
+    }
+  }
+  // The ways to weigh: a local table of the colours used, opaque or with a
+  // transparent entry of its own; the full table, opaque or with an index no changed
+  // pixel uses transparent, where its codes are no wider (the indices used are low),
+  // or the frame small.
+  static std::array<coding, 8> ways;
+  int count = 0;
+  const int local_opaque = count;
+  if (make_local(&ways[count], used_all, false, frame_table.data())) ++count;
+  const int local_clear = count;
+  if (unchanged > 0 && make_local(&ways[count], used_changed, true, frame_table.data()))
+    ++count;
+  const bool small = r.width * r.height * zoom * zoom < 4096;
+  // The largest index coded opaque, and transparent (where only changed pixels, and
+  // gaps of their colours, keep an index of their own).
+  int largest = 0, largest_changed = 0, free_index = -1;
+  for (int i = 0; i < 256; ++i) {
+    if (used_all[i]) largest = i;
+    if (used_changed[i]) largest_changed = i;
+    if (unchanged > 0 && free_index < 0 && !used_changed[i]) free_index = i;
+  }
+  const auto worth = [&](int bits, int local) {
+    return small || local >= count || bits <= ways[local].code_bits + 1;
+  };
+  coding full{};
+  full.table_bits = 0;
+  full.transparent_index = -1;
+  for (int i = 0; i < 256; ++i) full.index[i] = static_cast<std::uint8_t>(i);
+  full.code_bits = gif_index_bits(largest);
+  full.gap = widest_gap;
+  full.like = -1;
+  const int clear_bits = gif_index_bits(std::max(largest_changed, free_index));
+  // The global table holds only the indices below 2^global_bits.
+  const int full_bits = own_table ? 8 : global_bits;
+  const bool full_opaque =
+      full.code_bits <= full_bits && worth(full.code_bits, local_opaque);
+  const bool full_clear =
+      free_index >= 0 && clear_bits <= full_bits && worth(clear_bits, local_clear);
+  if (full_opaque) ways[count++] = full;
+  if (full_clear) {
+    coding& t = ways[count++];
+    t = full;
+    t.transparent = true;
+    t.transparent_index = free_index;
+    t.code_bits = clear_bits;
+  }
+  // On a large frame, ways that cannot win are not coded at all: opaque ones where
+  // most pixels could be transparent, and a local table that codes no narrower
+  // than the global one.
+  if (!small) {
+    const bool mostly_unchanged = 2 * unchanged > r.width * r.height;
+    int kept_ways = 0;
+    for (int i = 0; i < count; ++i) {
+      const coding& c = ways[i];
+      const bool has_clear = local_clear < count || full_clear;
+      if (!c.transparent && mostly_unchanged && has_clear) continue;
+      // Codes are never narrower than 3 bits (a minimum code size of 2).
+      if (c.transparent && c.table_bits > 0 && full_clear && !own_table &&
+          std::max(clear_bits, 2) <= std::max(c.code_bits, 2))
+        continue;
+      ways[kept_ways++] = c;
+    }
+    count = kept_ways;
+  }
+  // Each transparent way once more with no gap filled: which codes shorter depends
+  // on the frame.
+  for (int i = 0, n = count; i < n; ++i) {
+    if (!ways[i].transparent) continue;
+    ways[count] = ways[i];
+    ways[count].like = i;
+    ways[count++].gap = 0;
+  }
+  // The best so far stays in one kept buffer; the next is coded into the other.
+  int best = -1, best_kept = 0;
+  for (int i = 0; i < count; ++i) {
+    coding& c = ways[i];
+    // With no gap filled, the way it is but for its gaps codes the same.
+    if (c.like >= 0 && ways[c.like].filled == 0) continue;
+    const int into = best < 0 ? 0 : 1 - best_kept;
+    kept[into].used = 0;
+    kept[into].whole = true;
+    std::size_t data = 0;
+    code_frame(page, r, c, to_kept, &kept[into], &data);
+    c.bytes = data + (c.table_bits > 0 ? std::size_t{3} << c.table_bits
+                                       : (own_table ? 768 : 0));
+    if (best < 0 || c.bytes < ways[best].bytes) {
+      best = i;
+      best_kept = into;
+    }
+  }
+  coding& c = ways[best];
+  int table_bits = c.table_bits;
+  const std::uint8_t* table = c.table.data();
+  if (table_bits == 0 && own_table) {
+    table = frame_table.data();
+    table_bits = 8;
+  }
+  std::size_t written = 0;
+  const kept_code& k = kept[best_kept];
+  if (!gif_put_control(to_file, nullptr, delay_cs, c.transparent_index) ||
+      !gif_put_frame(to_file, nullptr, r.left * zoom, r.top * zoom, r.width * zoom,
+                     r.height * zoom, table_bits, table) ||
+      !(k.whole ? to_file(nullptr, k.bytes.data(), k.used)
+                : code_frame(page, r, c, to_file, nullptr, &written))) {
     return false;
   }
-  ColorMapObject* map = nullptr;
-  if (palette != nullptr) {
-    static std::array<GifColorType, 256> colours;
-    colours_of(palette, colours);
-    if (std::memcmp(colours.data(), first_colours.data(), sizeof colours) != 0) {
-      map = GifMakeMapObject(256, colours.data());
-      if (map == nullptr) return false;
-    }
-  }
-  // giflib keeps a copy of the last frame's own table and forgets it, unfreed, at a
-  // frame without one.
-  if (map == nullptr && gif->Image.ColorMap != nullptr) {
-    GifFreeMapObject(gif->Image.ColorMap);
-    gif->Image.ColorMap = nullptr;
-  }
-  const int ok = EGifPutImageDesc(gif, left * zoom, top * zoom, width * zoom,
-                                  height * zoom, false, map);
-  GifFreeMapObject(map);
-  if (ok != GIF_OK) return false;
   for (int y = top; y < top + height; ++y) {
-    const std::uint8_t* source = page + y * screen_width + left;
-    for (int x = 0; x < width; ++x) {
-      for (int k = 0; k < zoom; ++k) row[x * zoom + k] = source[x];
-    }
-    for (int k = 0; k < zoom; ++k) {
-      if (EGifPutLine(gif, row.data(), width * zoom) != GIF_OK) return false;
-    }
+    for (int x = left; x < left + width; ++x)
+      shown[y * screen_width + x] = in_era(page[y * screen_width + x]);
   }
+  std::memcpy(shown_palette.data(), frame_palette.data(), 768);
   return true;
 }
 
 bool gif_animation_end() {
-  if (gif == nullptr) return false;
-  int error = 0;
-  const bool closed = EGifCloseFile(gif, &error) == GIF_OK;
-  gif = nullptr;
-  if (!closed) {
+  if (!open) return false;
+  open = false;
+  if ((global_bits == 0 && !put_header(8)) || !gif_put_trailer(to_file, nullptr)) {
     atomic_file_abandon();
     return false;
   }
@@ -127,11 +400,7 @@ bool gif_animation_end() {
 }
 
 void gif_animation_abandon() {
-  if (gif != nullptr) {
-    int error = 0;
-    EGifCloseFile(gif, &error);
-    gif = nullptr;
-  }
+  open = false;
   atomic_file_abandon();
 }
 

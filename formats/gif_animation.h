@@ -1,6 +1,8 @@
 // An animated GIF, written a frame at a time through the atomic writer, for the
-// time-lapse: a global colour table from the palette in force, frames of a changed
-// rectangle drawn over the last (nothing disposed), each scaled by whole pixels.
+// time-lapse: a global colour table from the palette in force (as far as the first
+// frame's largest index), frames of a changed rectangle drawn over the last (nothing
+// disposed, what did not change mostly transparent), each scaled by whole pixels.
+// Every frame, composited as viewers do, shows the page it was given.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "formats/gif_lzw.h"
 #include "formats/nearest_colour.h"
 #include "formats/regular_file.h"
 #include "kit/kit.h"
@@ -42,6 +43,10 @@ constexpr int rows_between_quit_checks = 64;
 std::array<std::uint8_t, file_read_buffer_bytes> buffer;
 // One decoded row of the frame's indices.
 std::array<std::uint8_t, gif_widest> row;
+// A frame of up to gif_whole_frame_pixels (any the program writes) is decoded whole
+// by duvo's own LZW decoder, which copies each string from where it came out
+// before; a larger one a row at a time by giflib's.
+std::array<std::uint8_t, gif_whole_frame_pixels> frame_pixels;
 // The part of the frame that lands on the canvas, at its place and the canvas's
 // stride, and whether each pixel is drawn (not the transparent index).
 std::array<std::uint8_t, page_size> staged;
@@ -54,6 +59,9 @@ bool some_hidden = false;
 std::array<std::uint8_t, 256> index_colour;
 std::array<std::uint8_t, 256> index_drawn;
 bool indices_plain = false;
+// Whether the frame's table is the palette in force, entry for entry, and its size.
+bool table_in_force = false;
+int table_count = 0;
 
 // Fewer bytes than giflib asks for means the data ends early, which giflib takes as
 // an error at once, however much the header promised; so does a close request.
@@ -105,6 +113,8 @@ void map_colours(const ColorMapObject* table, int transparent) {
            c.Blue == component_to_8_bits(force[3 * i + 2]);
   }
   indices_plain = same && count == 256 && transparent < 0;
+  table_in_force = same && transparent < 0;
+  table_count = count;
   for (int i = 0; i < 256; ++i) {
     if (i >= count) {
       index_colour[i] = nearest_colour(0, 0, 0);  // an index beyond the table
@@ -133,14 +143,15 @@ int frame_row(int n, int height, bool interlaced) {
   return height;  // not reached: the frame has height rows of data
 }
 
-// The frame's row y (of the frame) onto the staging area, as far as the canvas reaches.
-void stage_row(int y, int frame_left, int frame_top) {
+// The frame's row y (of the frame), its indices at row, onto the staging area, as far
+// as the canvas reaches.
+void stage_row(const std::uint8_t* row, int y, int frame_left, int frame_top) {
   const int canvas_y = frame_top + y;
   if (canvas_y >= staged_bottom || staged_left >= staged_right) return;
   std::uint8_t* to = staged.data() + canvas_y * screen_width;
   std::uint8_t* shows = drawn.data() + canvas_y * screen_width;
   // The row's pixel x - frame_left is the canvas's pixel x.
-  const std::uint8_t* from = row.data() + (staged_left - frame_left);
+  const std::uint8_t* from = row + (staged_left - frame_left);
   if (indices_plain) {
     std::memcpy(to + staged_left, from,
                 static_cast<std::size_t>(staged_right - staged_left));
@@ -171,10 +182,33 @@ bool decode_frame(GifFileType* gif, int transparent) {
   staged_top = std::min(d.Top, screen_height);
   staged_right = std::min(d.Left + d.Width, screen_width);
   staged_bottom = std::min(d.Top + d.Height, screen_height);
+  const std::size_t pixels = static_cast<std::size_t>(d.Width) * d.Height;
+  if (pixels <= gif_whole_frame_pixels) {
+    int code_size = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR) return false;
+    // Codes no wider than the table: every index is in it, so rows in the palette in
+    // force are copied as they come.
+    if (table_in_force && code_size <= 8 && 1 << code_size <= table_count)
+      indices_plain = true;
+    lzw_decoder lzw;
+    lzw_decode_begin(&lzw, code_size, frame_pixels.data(), pixels);
+    // Every block to the frame's end, each as long as its first byte says.
+    while (block != nullptr) {
+      lzw_decode(&lzw, block + 1, block[0]);
+      if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
+    }
+    if (!lzw_decode_whole(lzw)) return false;
+    for (int n = 0; n < d.Height; ++n) {
+      stage_row(frame_pixels.data() + static_cast<std::size_t>(n) * d.Width,
+                frame_row(n, d.Height, d.Interlace), d.Left, d.Top);
+    }
+    return true;
+  }
   for (int n = 0; n < d.Height; ++n) {
     if (n % rows_between_quit_checks == 0 && quit_requested()) return false;
     if (DGifGetLine(gif, row.data(), d.Width) == GIF_ERROR) return false;
-    stage_row(frame_row(n, d.Height, d.Interlace), d.Left, d.Top);
+    stage_row(row.data(), frame_row(n, d.Height, d.Interlace), d.Left, d.Top);
   }
   return true;
 }

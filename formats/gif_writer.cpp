@@ -1,72 +1,39 @@
-// gif_encode and make_gif: giflib's row-by-row writer, its bytes going to a sink;
-// for a save, the one atomic file.
+// gif_encode and make_gif: the header, the palette's table and one frame coded by
+// duvo's own LZW encoder, its bytes going to a sink; for a save, the one atomic file.
 #include "formats/gif_writer.h"
 
-#include <gif_lib.h>
+#include <algorithm>
 
 #include "formats/canvas_file.h"
+#include "formats/gif_lzw.h"
+#include "formats/gif_records.h"
 #include "kit/kit.h"
-#include "kit/palette_bits.h"
 #include "state/budgets.h"
 
 namespace duvo {
-
-namespace {
-
-struct gif_target {
-  gif_sink sink;
-  void* context;
-};
-
-// giflib takes fewer bytes than it gave as a failed write.
-int write_bytes(GifFileType* gif, const GifByteType* bytes, int size) {
-  const auto* t = static_cast<const gif_target*>(gif->UserData);
-  if (size <= 0) return 0;
-  return t->sink(t->context, bytes, static_cast<std::size_t>(size)) ? size : 0;
-}
-
-// The screen, its colour table and the one frame, whose rows go out as they are.
-bool encode_frame(GifFileType* gif, const std::uint8_t* pixels, int width, int height,
-                  const std::uint8_t* palette) {
-  GifColorType colours[256];
-  for (int i = 0; i < 256; ++i) {
-    colours[i].Red = component_to_8_bits(palette[3 * i]);
-    colours[i].Green = component_to_8_bits(palette[3 * i + 1]);
-    colours[i].Blue = component_to_8_bits(palette[3 * i + 2]);
-  }
-  ColorMapObject* table = GifMakeMapObject(256, colours);
-  if (table == nullptr) return false;
-  // The screen keeps its own copy of the table.
-  const bool begun =
-      EGifPutScreenDesc(gif, width, height, 8, 0, table) != GIF_ERROR &&
-      EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) != GIF_ERROR;
-  GifFreeMapObject(table);
-  if (!begun) return false;
-  for (int y = 0; y < height; ++y) {
-    // giflib only reads the row, but its prototype takes it as writable.
-    auto* line =
-        const_cast<GifPixelType*>(pixels + static_cast<std::size_t>(y) * width);
-    if (EGifPutLine(gif, line, width) == GIF_ERROR) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool gif_encode(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
                 const std::uint8_t* palette, gif_sink sink, void* context) {
   if (pixels == nullptr || palette == nullptr || sink == nullptr || width == 0 ||
       height == 0 || width > gif_widest || height > gif_tallest)
     return false;
-  gif_target target = {sink, context};
-  int error = 0;
-  GifFileType* gif = EGifOpen(&target, write_bytes, &error);
-  if (gif == nullptr) return false;
-  const bool framed = encode_frame(gif, pixels, static_cast<int>(width),
-                                   static_cast<int>(height), palette);
-  // Closing writes the trailer, and frees the file whatever happened before.
-  const bool closed = EGifCloseFile(gif, &error) != GIF_ERROR;
-  return framed && closed;
+  std::uint8_t table[768];
+  gif_colour_table(palette, table);
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  // The palette's entries up to the largest index used, index for index, so a load
+  // gives back the same indices and the codes are no wider than those indices need.
+  const std::size_t count = std::size_t{width} * height;
+  std::uint8_t largest = 0;
+  for (std::size_t i = 0; i < count; ++i) largest = std::max(largest, pixels[i]);
+  const int bits = gif_index_bits(largest);
+  if (!gif_put_screen(sink, context, false, w, h, table, bits) ||
+      !gif_put_frame(sink, context, 0, 0, w, h, 0, nullptr))
+    return false;
+  // The whole picture is one run of indices, coded in one go.
+  lzw_encoder lzw;
+  lzw_begin(&lzw, bits, sink, context);
+  lzw_add(&lzw, pixels, std::size_t{width} * height);
+  return lzw_end(&lzw) && gif_put_trailer(sink, context);
 }
 
 bool gif_canvas(const encoded_canvas& canvas, canvas_sink sink, void* context) {

@@ -1,5 +1,5 @@
-// GIF pictures written as one-frame GIFs with a 256-entry colour table, the palette
-// in force.
+// GIF pictures written as one-frame GIFs whose colour table is the palette in force,
+// up to the largest index the picture uses.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +11,9 @@ namespace duvo {
 using gif_sink = bool (*)(void* context, const std::uint8_t* bytes, std::size_t size);
 
 // Encodes width x height indices (row-major, at most gif_widest x gif_tallest) as one
-// frame covering the whole screen, with the 256 entries of a 6-bit palette as its
-// global colour table, each component as c * 255 / 63. False when the sink refused
-// bytes or giflib failed.
+// frame covering the whole screen, with the entries of a 6-bit palette up to the
+// largest index used (a power of two of them) as its global colour table, each
+// component as c * 255 / 63. False when the sink refused bytes.
 bool gif_encode(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
                 const std::uint8_t* palette, gif_sink sink, void* context);
 // Writes the whole active page in the palette in force under name, replacing the

@@ -68,6 +68,19 @@ std::size_t first_nonzero_byte(std::uint64_t x) {
     return static_cast<std::size_t>(std::countl_zero(x)) / 8;
 }
 
+// The lowest-addressed of eight bytes loaded as one word.
+constexpr std::uint64_t first_byte_mask =
+    std::endian::native == std::endian::little ? 0xffull : 0xffull << 56;
+
+// x with its first k (0..7) bytes in memory order taken out, the rest moved up
+// to take their place.
+std::uint64_t without_first_bytes(std::uint64_t x, std::size_t k) {
+  if constexpr (std::endian::native == std::endian::little)
+    return x >> (8 * k);
+  else
+    return x << (8 * k);
+}
+
 // Stores exactly n (0..63) copies of v at p. Runs are short, so a few overlapping
 // word stores do better than a call to memset.
 void fill_run(std::uint8_t* p, std::uint8_t v, int n) {
@@ -110,7 +123,34 @@ std::size_t decode_whole_tokens(pcx_decoder* d, const std::uint8_t* data,
     if (column < shown) {
       // shown > 0 puts left on the page, and row <= last_row keeps y on it.
       std::uint8_t* row = page + (d->top + d->row) * screen_width + d->left;
+      // Lone bytes go eight at a time, stored whole though fewer may be pixels; what
+      // the rest overwrote is put back from here should the data stop first.
+      static std::array<std::uint8_t, screen_width> kept;
+      std::memcpy(kept.data() + column, row + column,
+                  static_cast<std::size_t>(shown - column));
+      int spoilt = column;  // the end of what stores may have overwritten
       while (column < shown && i + 1 < size) {
+        if (column + 8 <= shown && i + 8 <= size) {
+          const std::uint64_t x = load8(data + i);
+          const std::uint64_t counts = x & (x << 1) & 0x8080808080808080ull;
+          const int lone =
+              counts == 0 ? 8 : static_cast<int>(first_nonzero_byte(counts));
+          if (lone > 0) {
+            store<std::uint64_t>(row + column, x);
+            spoilt = std::max(spoilt, column + 8);
+            column += lone;
+            i += static_cast<std::size_t>(lone);
+            continue;
+          }
+          // A count first, its value the byte after it.
+          const int n = data[i] - 192;
+          if (column + n <= shown) {
+            fill_run(row + column, data[i + 1], n);
+            column += n;
+            i += 2;
+            continue;
+          }
+        }
         const int counted = is_count(data[i]);
         const int n = token_pixels(data[i], counted);
         if (column + n > shown) break;
@@ -122,6 +162,9 @@ std::size_t decode_whole_tokens(pcx_decoder* d, const std::uint8_t* data,
         column += n;
         i += 1 + counted;
       }
+      if (spoilt > column)
+        std::memcpy(row + column, kept.data() + column,
+                    static_cast<std::size_t>(spoilt - column));
     }
     if (column >= shown) {
       while (column < d->line_length && i + 1 < size) {
@@ -309,23 +352,39 @@ std::size_t pcx_encode_row(const std::uint8_t* pixels, std::size_t width,
     // Lone bytes, eight at a time: each of the eight bytes from i on that differs from
     // the byte after it is a token of its own. Found by comparing the eight with the
     // same eight shifted by one, so noise is not scanned one dependent run at a time.
+    std::size_t window_run = 0;  // a run the eight compared end inside, else 0
     if (i + 9 <= width) {
-      const std::size_t lone =
-          first_zero_byte(load8(pixels + i) ^ load8(pixels + i + 1));
-      // Two bytes a lone byte at most: n + 16 <= 2 * (i + 8) stays inside out.
-      for (std::size_t k = 0; k < lone; ++k) {
-        const std::uint8_t v = pixels[i + k];
-        const bool high = v >= 192;
-        out[n] = high ? 193 : v;
-        out[n + 1] = v;
-        n += 1 + high;
+      const std::uint64_t differs = load8(pixels + i) ^ load8(pixels + i + 1);
+      if ((differs & first_byte_mask) == 0 && differs != 0) {
+        // A run from i itself that ends among the eight: worked out at once, not
+        // after the count of lone bytes (none), which would wait on it.
+        window_run = first_nonzero_byte(differs) + 1;
+      } else {
+        const std::size_t lone = first_zero_byte(differs);
+        // From the first equal pair on, the run goes as far as the pairs stay
+        // equal: when a pair among the eight differs again, the run is known
+        // without a scan.
+        if (lone < 8) {
+          const std::uint64_t rest = without_first_bytes(differs, lone);
+          if (rest != 0) window_run = first_nonzero_byte(rest) + 1;
+        }
+        // Two bytes a lone byte at most: n + 16 <= 2 * (i + 8) stays inside out.
+        for (std::size_t k = 0; k < lone; ++k) {
+          const std::uint8_t v = pixels[i + k];
+          const bool high = v >= 192;
+          out[n] = high ? 193 : v;
+          out[n + 1] = v;
+          n += 1 + high;
+        }
+        i += lone;
+        if (lone == 8) continue;
       }
-      i += lone;
-      if (lone == 8) continue;
     }
     const std::uint8_t v = pixels[i];
     std::size_t run =
-        run_length(pixels + i, std::min<std::size_t>(63, width - i), width - i);
+        window_run != 0
+            ? window_run
+            : run_length(pixels + i, std::min<std::size_t>(63, width - i), width - i);
     // An odd row's pad byte is a 0 after its last pixel: it joins a run of 0 there.
     if (i + run == width && (width & 1) != 0 && v == 0 && run < 63) ++run;
     // A lone byte below 192 stands for itself; anything else needs a count. Both

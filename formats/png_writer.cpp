@@ -46,10 +46,10 @@ void encode_rows(png_structp png, png_infop info, const png_target* t) {
     colours[i].blue = component_to_8_bits(t->palette[3 * i + 2]);
   }
   png_set_PLTE(png, info, colours, 256);
-  // zlib's level 3: on painted pictures its files are within 1% of the default
-  // level's (6) and take half the time. Its largest hash, and IDAT chunks of 64 KiB,
-  // so the sink is called less often.
-  png_set_compression_level(png, 3);
+  // zlib's default level (6), no filter (libpng's choice for a palette picture): the
+  // same stream as Pillow's default writes, where level 3 made paintings 10 % larger.
+  // Its largest hash, and IDAT chunks of 64 KiB, so the sink is called less often.
+  png_set_compression_level(png, 6);
   png_set_compression_mem_level(png, 9);
   png_set_compression_buffer_size(png, 65536);
   png_write_info(png, info);

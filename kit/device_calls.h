@@ -90,6 +90,17 @@ DEVICE_CALL(bool, device_take_copy_request, (char* path, std::size_t size),
 // kept-canvas interval (state/budgets.h); the window and the scripted device do
 // nothing with it (the scripted device counts it, for tests).
 DEVICE_CALL(void, device_keep_file, (const char* path), (path))
+// What the pointer is over, for a pointer driven by keys, a switch or a pad: the
+// strip shown, its count buttons' middles at (xs[i], ys[i]) left to right, or a tool
+// or the colour picker (count 0). Until the first call (the title) keys are keys. A
+// replay tells the real device nothing, so the keys stay the replay's own.
+DEVICE_CALL(void, device_pointer_targets,
+            (const std::int16_t* xs, const std::int16_t* ys, int count), (xs, ys, count))
+// The pointer's aids asked for at start: sticky press, dwell_ms (0 none), scan_ms
+// (0 none) and the switch's key (the ASCII of a plain key, lower case).
+DEVICE_CALL(void, device_pointer_aids,
+            (bool sticky, std::uint32_t dwell_ms, std::uint32_t scan_ms, int switch_key),
+            (sticky, dwell_ms, scan_ms, switch_key))
 
 // Whether the device can record the run and replay a record (the session device).
 DEVICE_RECORD(bool, device_records, (), ())

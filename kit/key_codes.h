@@ -26,4 +26,24 @@ constexpr int f12 = 134;
 // A byte of typed text that the program takes: printable ASCII only.
 constexpr bool is_typed_byte(unsigned char c) { return c >= 32 && c <= 126; }
 
+// The key a name gives, as a chosen key (the scanning switch) is given: one letter
+// (in lower case), digit or sign, or space, enter, tab or backspace in any case; -1
+// for anything else.
+constexpr int key_named(const char* name) {
+  if (name == nullptr || name[0] == '\0') return -1;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  if (name[1] == '\0') return name[0] > ' ' && name[0] < 127 ? lower(name[0]) : -1;
+  constexpr struct {
+    const char* name;
+    int key;
+  } named[] = {
+      {"space", ' '}, {"enter", enter}, {"tab", tab}, {"backspace", backspace}};
+  for (const auto& n : named) {
+    int i = 0;
+    while (n.name[i] != '\0' && lower(name[i]) == n.name[i]) ++i;
+    if (n.name[i] == '\0' && name[i] == '\0') return n.key;
+  }
+  return -1;
+}
+
 }  // namespace duvo::key_codes

@@ -155,6 +155,16 @@ bool take_dropped_file(char* path, std::size_t size);
 // not fit.
 bool take_copy_request(char* path, std::size_t size);
 
+// --- A pointer without a mouse -------------------------------------------------
+// Tells the device the buttons of the strip shown, their middles (xs[i], ys[i]) left
+// to right (count 0: no strip, as in a tool), for the keys, switch or pad that walk
+// them; at most strip_buttons_told are told.
+void show_pointer_targets(const std::int16_t* xs, const std::int16_t* ys, int count);
+// Asks the device for sticky press, a dwell of dwell_ms (0 none) and scanning every
+// scan_ms (0 none) with switch_key as the switch (a plain key's ASCII, lower case).
+void set_pointer_aids(bool sticky, std::uint32_t dwell_ms, std::uint32_t scan_ms,
+                      int switch_key);
+
 // --- Files that outlast the run ------------------------------------------------
 // Tells the device that the file at path was just written or removed, so a device
 // whose files live in memory (a browser tab) carries that to lasting storage soon;

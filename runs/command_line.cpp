@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kit/key_codes.h"
+#include "kit/kit.h"
 #include "runs/session_runs.h"
 #include "runs/thumbnail.h"
 #include "runs/timelapse.h"
@@ -32,7 +34,9 @@ constexpr char usage_text[] =
     "       duvo --sessions\n"
     "       duvo --timelapse SOURCE OUT.gif [--seconds N] [--scale K]\n"
     "       duvo --thumbnail INPUT OUT.png SIZE\n"
-    "       duvo --help | --version\n";
+    "       duvo --help | --version\n"
+    "with any of the first three, for a pointer without a mouse:\n"
+    "       [--sticky] [--dwell MS] [--scan MS [--switch-key KEY]]\n";
 
 constexpr char help_text[] =
     "\n"
@@ -44,6 +48,13 @@ constexpr char help_text[] =
     "              replayed as --replay replays it\n"
     "  --recover   open the newest canvas kept with unsaved work\n"
     "  --no-record paint without recording the run\n"
+    "  --sticky    sticky press: in a tool a click starts a press, the next ends it\n"
+    "  --dwell MS  the pointer resting MS milliseconds (500 to 5000) clicks there\n"
+    "  --scan MS   one-switch scanning: the pointer steps every MS milliseconds\n"
+    "              (300 to 10000) over the strip's buttons, or over the canvas\n"
+    "  --switch-key KEY\n"
+    "              the scanning switch (default space): a letter, digit or sign,\n"
+    "              or space, enter, tab, backspace\n"
     "  --replay [SESSION]\n"
     "              play a recorded run again in the window (the newest, or SESSION:\n"
     "              a number --sessions shows, or a path); Space pauses, Escape ends,\n"
@@ -71,6 +82,16 @@ constexpr char help_text[] =
     "Backspace or Space cut it, Enter accepts, Escape cancels. The mouse does the\n"
     "rest: the left button picks and paints, the right button ends a tool and\n"
     "goes back to the main menu.\n"
+    "\n"
+    "Using duvo without a mouse: outside the title and the file-name prompt the\n"
+    "arrow keys move the pointer a pixel (with Shift eight, faster while held);\n"
+    "Space or Enter is the left button while held, Escape one right click; Tab\n"
+    "and Shift+Tab go to the next or previous button of the strip shown. A\n"
+    "gamepad's left stick moves the pointer, its south button is the left button,\n"
+    "its east button a right click, its shoulder buttons go from button to button.\n"
+    "With --scan the switch picks the button the pointer steps to; in a tool it\n"
+    "picks a cell of a coarse grid, then a point of a fine one, and clicks there;\n"
+    "held a second it is one right click.\n"
     "\n"
     "Files: the menu sheet and the title, duvo01.chk and duvo02.chk, are read from\n"
     "the current directory, else from the program's data directory,\n"
@@ -120,6 +141,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
   bool options_ended = false;
   bool replay = false, sessions = false, timelapse = false, thumbnail = false;
   bool speed_given = false, seconds_given = false, scale_given = false;
+  bool switch_key_given = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     // A lone "-" is a picture's name: duvo reads no picture from its input.
@@ -136,6 +158,31 @@ command_line parse_command_line(int argc, const char* const* argv) {
         line.recover = true;
       } else if (is(arg, "--no-record")) {
         line.no_record = true;
+      } else if (is(arg, "--sticky")) {
+        line.sticky = true;
+      } else if (is(arg, "--dwell") || is(arg, "--scan")) {
+        const bool dwell = is(arg, "--dwell");
+        const int n = dwell
+                          ? number_in(i + 1 < argc ? argv[i + 1] : nullptr, 500, 5000)
+                          : number_in(i + 1 < argc ? argv[i + 1] : nullptr, 300, 10000);
+        if (n < 0) {
+          return usage_error(dwell ? "--dwell takes milliseconds from 500 to 5000"
+                                   : "--scan takes milliseconds from 300 to 10000",
+                             i + 1 < argc ? argv[i + 1] : arg);
+        }
+        ++i;
+        (dwell ? line.dwell_ms : line.scan_ms) = n;
+      } else if (is(arg, "--switch-key")) {
+        const int key = key_codes::key_named(i + 1 < argc ? argv[i + 1] : nullptr);
+        if (key < 0) {
+          return usage_error(
+              "--switch-key takes one letter, digit or sign, or space, enter, tab or "
+              "backspace",
+              i + 1 < argc ? argv[i + 1] : arg);
+        }
+        ++i;
+        line.switch_key = key;
+        switch_key_given = true;
       } else if (is(arg, "--sessions")) {
         sessions = true;
       } else if (is(arg, "--replay")) {
@@ -185,7 +232,8 @@ command_line parse_command_line(int argc, const char* const* argv) {
   // A replay, the list and the time-lapse each stand alone.
   const int alone =
       (replay ? 1 : 0) + (sessions ? 1 : 0) + (timelapse ? 1 : 0) + (thumbnail ? 1 : 0);
-  const bool painting = line.picture != nullptr || line.recover || line.no_record;
+  const bool painting = line.picture != nullptr || line.recover || line.no_record ||
+                        line.sticky || line.dwell_ms != 0 || line.scan_ms != 0;
   if (alone > 1 || (alone == 1 && painting)) {
     return usage_error("one thing at a time", replay      ? "--replay"
                                               : sessions  ? "--sessions"
@@ -196,6 +244,9 @@ command_line parse_command_line(int argc, const char* const* argv) {
   if ((scale_given || seconds_given) && !timelapse) {
     return usage_error("--seconds and --scale are for --timelapse",
                        scale_given ? "--scale" : "--seconds");
+  }
+  if (switch_key_given && line.scan_ms == 0) {
+    return usage_error("--switch-key is for --scan", "--switch-key");
   }
   if (replay) line.request = start_request::replay;
   if (sessions) line.request = start_request::sessions;
@@ -230,6 +281,8 @@ int run_command_line(int argc, const char* const* argv) {
     case start_request::paint:
       break;
   }
+  set_pointer_aids(line.sticky, static_cast<std::uint32_t>(line.dwell_ms),
+                   static_cast<std::uint32_t>(line.scan_ms), line.switch_key);
   const bool record = !line.no_record;
   // A name of digits alone would be taken for a kept session's number.
   if (line.picture != nullptr && names_a_session(line.picture)) {

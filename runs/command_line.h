@@ -1,5 +1,6 @@
 // The command line: a picture to open, --recover, --help and --version; the
-// sessions' --no-record, --replay, --speed, --sessions and --timelapse.
+// sessions' --no-record, --replay, --speed, --sessions and --timelapse; the
+// pointer's --sticky, --dwell, --scan and --switch-key.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,12 @@ struct command_line {
   bool recover = false;
   // Paint without recording the run.
   bool no_record = false;
+  // A pointer without a mouse: sticky press, a dwell's time and a scan's step in ms
+  // (0: none), and the switch that scanning listens to (a key's ASCII, lower case).
+  bool sticky = false;
+  int dwell_ms = 0;
+  int scan_ms = 0;
+  int switch_key = ' ';
   // The session to replay (nullptr: the newest), and how many times faster.
   const char* session = nullptr;
   int speed = 1;

@@ -9,15 +9,16 @@ set -euo pipefail
 build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgif-dev)
 # GoogleTest and Google Benchmark; Xvfb and the X tools for the real-window tests;
 # clang and its runtime give the fuzzer; python3, Pillow and ImageMagick drive and
-# check the real-window tests; pngcheck and libpng's own pngfix check the PNGs duvo
-# saves; groff checks the man page; emscripten builds the web page (dpkg-dev
+# check the real-window tests, and with gifsicle are what the picture tests and the
+# codec benchmarks compare duvo's files with; pngcheck and libpng's own pngfix check
+# the PNGs duvo saves; groff checks the man page; emscripten builds the web page (dpkg-dev
 # unpacks the Debian sources of its libraries), and chromium with node and npm (for
 # playwright-core) drive it in the browser tests; dpkg-dev also makes the Debian
 # package, and lintian, appstream and desktop-file-utils check it, with
 # shared-mime-info and glib's gio, which tell a session file's type from the
 # package's own MIME entry.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
-               clang libclang-rt-14-dev python3 python3-pil imagemagick pngcheck
+               clang libclang-rt-14-dev python3 python3-pil imagemagick gifsicle pngcheck
                libpng-tools groff-base emscripten chromium nodejs dpkg-dev lintian
                appstream desktop-file-utils shared-mime-info libglib2.0-bin)
 packages=("${build_packages[@]}")

@@ -170,6 +170,17 @@ bool device_take_copy_request(char* path, std::size_t size) {
   return real::device_take_copy_request(path, size);
 }
 
+// The pointer's targets and aids drive the user's keys as a pointer: a replay keeps
+// them from the real device, so the user's keys stay the replay's controls.
+void device_pointer_targets(const std::int16_t* xs, const std::int16_t* ys, int count) {
+  if (!replaying()) real::device_pointer_targets(xs, ys, count);
+}
+
+void device_pointer_aids(bool sticky, std::uint32_t dwell_ms, std::uint32_t scan_ms,
+                         int switch_key) {
+  if (!replaying()) real::device_pointer_aids(sticky, dwell_ms, scan_ms, switch_key);
+}
+
 // A replay writes no file, so it has none to keep.
 void device_keep_file(const char* path) {
   if (!replaying()) real::device_keep_file(path);

@@ -4,6 +4,7 @@
 #include "kit/kit.h"
 #include "shell/bar_status.h"
 #include "shell/menu_input.h"
+#include "shell/strip_buttons.h"
 #include "shell/undo_buttons.h"
 #include "shell/window_title.h"
 #include "state/globals.h"
@@ -40,6 +41,7 @@ void open_menu() {
   const std::int16_t top = hitmap_top_row[menu_index()];
   transfer_block(0, 319, top, static_cast<std::int16_t>(top + strip_height - 1), 0,
                  strip_last_row, 1, 2);
+  tell_strip_buttons();
 
   set_page(0);
   mouse_visible(1);
@@ -80,6 +82,7 @@ void close_menu() {
   move_to(0, strip_last_row);
   put_block(strip_save.data(), strip_width, strip_height);
   note_strip_open(false);
+  tell_no_strip();
 
   set_page(2);
   erase_page();

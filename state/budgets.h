@@ -29,6 +29,13 @@ constexpr std::uint32_t png_chunks_kept = 256;
 constexpr std::uint32_t gif_widest = 65535;
 constexpr std::uint32_t gif_tallest = 65535;
 constexpr std::uint32_t gif_records_before_frame = 4096;
+// A first frame of up to gif_whole_frame_pixels is decoded whole into a buffer of
+// that many indices (duvo's own LZW decoder copies each string from where it came
+// out), a larger one a row at a time as above.
+constexpr std::size_t gif_whole_frame_pixels = 128 * 1024;
+// The time-lapse keeps the best way of coding a frame found so far, and the one
+// being weighed, in two buffers of this many bytes; a longer one is coded again.
+constexpr std::size_t gif_kept_frame_bytes = 64 * 1024;
 
 // Distinct colours remembered by the nearest-colour search (a power of two).
 constexpr std::uint32_t colour_cache_slots = 1u << 17;
@@ -41,6 +48,10 @@ constexpr int kept_canvas_limit = 20;
 // the browser's storage within kept_canvas_sync_ms of the step, steps that come
 // quicker sharing one write.
 constexpr int kept_canvas_sync_ms = 1000;
+// Inside a tool no step ends, so the page itself copies the canvas as it stands to
+// a synchronous store at most every web_canvas_copy_ms while it is painted on, and
+// whenever the tab is hidden, frozen or closed.
+constexpr int web_canvas_copy_ms = 3000;
 // The page refuses a save (and a file brought in) once the browser's storage has
 // less room left than web_storage_reserve_bytes (the largest PCX of the canvas,
 // with room to spare), or once a write to it has failed for want of room; a file
@@ -82,5 +93,9 @@ constexpr int touch_slop = 3;
 // Pointer events the page keeps between two looks of the program (moves of one
 // pointer in a row are merged); past it the page lets go of every button instead.
 constexpr int web_pointer_event_capacity = 64;
+
+// The buttons of the strip shown that the program tells a device (whose keys, switch
+// or pad walk them): at most this many, left to right.
+constexpr int strip_buttons_told = 32;
 
 }  // namespace duvo

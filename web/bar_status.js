@@ -8,6 +8,13 @@ const toolName = document.getElementById('tool');
 
 export function say(text) {
   status.textContent = text;
+  // A line cut short shows the whole of it when pointed at.
+  status.title = text;
+}
+
+// What the bar says now.
+export function saying() {
+  return status.textContent;
 }
 
 // colour: its number 0..255; rgb: 0xRRGGBB in the palette in force.

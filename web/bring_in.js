@@ -1,4 +1,4 @@
-// Files brought into the page, with "Open picture…" or dropped onto the canvas:
+// Files brought into the page, with the bar's "Open" or dropped onto the canvas:
 // copied into storage and handed to the program, which loads each as the load
 // command would.
 import { canvas } from './canvas.js';

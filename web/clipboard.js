@@ -4,9 +4,10 @@
 // Copy asks the program for the canvas as painted (devices/web_device.cpp's copy
 // request): as its own PNG where the page's build reads and writes PNG, else as a
 // PCX that is made a PNG here. Where the browser refuses, the bar says so.
-import { canvas } from './canvas.js';
+import { W, H, canvas } from './canvas.js';
 import { say } from './bar_status.js';
 import { bringIn } from './bring_in.js';
+import { decodePcx } from './pcx.js';
 import { noteInput } from './program_input.js';
 import { fileSystem } from './saved_pictures.js';
 
@@ -19,7 +20,8 @@ let copyAsked = null;  // the path waiting for the program to take
 let copyDone = null;   // resolves the copy with the file's bytes, or null
 
 function refused(what, e) {
-  say('The browser refused ' + what + ': ' + (e && e.message ? e.message : e) + '.');
+  const why = String(e && e.message ? e.message : e).replace(/[.\s]+$/, '');
+  say('The browser refused ' + what + ': ' + why + '.');
 }
 
 // --- Paste -----------------------------------------------------------------------
@@ -79,26 +81,15 @@ function readCopy(path) {
 }
 
 function pcxToPng(bytes) {
-  const word = (at) => bytes[at] | (bytes[at + 1] << 8);
-  const w = word(8) - word(4) + 1, h = word(10) - word(6) + 1, line = word(66);
-  const image = new ImageData(w, h);
-  const palette = bytes.subarray(bytes.length - 768);
-  let at = 128;
-  for (let y = 0; y < h; ++y) {
-    for (let x = 0; x < line;) {
-      let run = 1, value = bytes[at++];
-      if ((value & 0xc0) === 0xc0) {
-        run = value & 0x3f;
-        value = bytes[at++];
-      }
-      for (; run > 0 && x < line; --run, ++x) {
-        if (x >= w) continue;
-        const o = 4 * (y * w + x);
-        image.data.set([palette[3 * value], palette[3 * value + 1], palette[3 * value + 2], 255], o);
-      }
-    }
-  }
-  const work = new OffscreenCanvas(w, h);
+  const picture = decodePcx(bytes);
+  if (picture === null) return Promise.reject(new Error('the canvas could not be read back'));
+  const image = new ImageData(W, H);
+  const to8 = (c) => Math.floor(c * 255 / 63);
+  picture.pixels.forEach((v, i) => {
+    const p = picture.palette.subarray(3 * v, 3 * v + 3);
+    image.data.set([to8(p[0]), to8(p[1]), to8(p[2]), 255], 4 * i);
+  });
+  const work = new OffscreenCanvas(W, H);
   work.getContext('2d').putImageData(image, 0, 0);
   return work.convertToBlob({ type: 'image/png' });
 }

@@ -4,6 +4,7 @@
 // does), and listed in the bar, each to open (as a dropped file) or download.
 import { canvas } from './canvas.js';
 import { say } from './bar_status.js';
+import { closeSheet, offerAnswered, openSheet } from './sheet.js';
 import { putDroppedFile } from './program_input.js';
 import { STORE, fileSystem, offerDownload, persist } from './saved_pictures.js';
 
@@ -43,6 +44,23 @@ export function keptNames() {
       .sort((a, b) => (order(a) < order(b) ? 1 : -1));
 }
 
+// This run's own kept canvas, or null before its first step.
+export function ownKeptPath() {
+  return ownPath;
+}
+
+// A free kept canvas's name for a canvas of date, as the program names them.
+export function keptNameFor(FS, date) {
+  const two = (n) => String(n).padStart(2, '0');
+  const stamp = String(date.getFullYear()) + two(date.getMonth() + 1) + two(date.getDate()) + '-' +
+    two(date.getHours()) + two(date.getMinutes()) + two(date.getSeconds());
+  for (let n = 1; n < 1000; ++n) {
+    const name = 'unsaved-' + stamp + (n === 1 ? '' : '-' + n) + '.pcx';
+    if (!FS.analyzePath(KEPT_DIR + '/' + name).exists) return name;
+  }
+  return 'unsaved-' + stamp + '-999.pcx';
+}
+
 function when(name) {
   return keptDate(name).toLocaleString(undefined, {
     month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit' });
@@ -61,7 +79,7 @@ export function showKept() {
     open.title = 'Open the canvas kept on ' + when(name) + ' (one step to undo)';
     open.dataset.name = name;
     open.addEventListener('click', () => {
-      canvas.focus();
+      closeSheet();
       if (!putDroppedFile(path)) say('Too many files wait to be opened.');
     });
     const link = document.createElement('a');
@@ -118,8 +136,7 @@ function answer(name) {
     // Without local storage the offer comes again next time; nothing is lost.
   }
   document.getElementById('offer').hidden = true;
-  // The canvas takes the room the offer leaves.
-  window.dispatchEvent(new Event('resize'));
+  offerAnswered();
 }
 
 // Once the storage is read in, before the program starts: offers the newest canvas
@@ -143,7 +160,7 @@ export function offerKept(openingOne) {
   const offer = document.getElementById('offer');
   offer.dataset.name = newest;
   offer.hidden = false;
-  window.dispatchEvent(new Event('resize'));
+  openSheet(true);
   document.getElementById('offer-open').onclick = () => {
     answer(newest);
     try {

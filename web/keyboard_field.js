@@ -6,7 +6,7 @@
 // field's input events, a character at a time, and a deletion backwards as
 // Backspace. When the prompt ends the field lets go and the keyboard leaves.
 import { canvas } from './canvas.js';
-import { takeKeyDown } from './keyboard.js';
+import { takeKeyDown, takeKeyUp } from './keyboard.js';
 import { putKey } from './program_input.js';
 
 const field = document.getElementById('typing');
@@ -42,6 +42,8 @@ export function startKeyboardField() {
     if (e.key === 'Unidentified' || e.keyCode === 229) return;
     takeKeyDown(e);
   });
+  // A key held since before the prompt (the Enter that picked SAVE) is let go here.
+  field.addEventListener('keyup', takeKeyUp);
   field.addEventListener('input', (e) => {
     if (e.isComposing) return;
     switch (e.inputType) {

@@ -14,8 +14,9 @@ function layout() {
 export function toggleFullScreen() {
   if (document.fullscreenElement) {
     document.exitFullscreen().catch(() => {});
-  } else if (stage.requestFullscreen) {
-    stage.requestFullscreen().catch(() => {});
+  } else if (document.documentElement.requestFullscreen) {
+    // The whole page, so the bar and its controls stay.
+    document.documentElement.requestFullscreen().catch(() => {});
   }
   canvas.focus();
 }

@@ -4,11 +4,21 @@
 // open, for one, or a time-lapse to render in a worker).
 #include <emscripten.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "kit/kit.h"
 #include "runs/command_line.h"
 #include "runs/session_runs.h"
 #include "sessions/recorder.h"
 #include "shell/kept_canvas.h"
 #include "shell/picture_files.h"
+#include "shell/saved_state.h"
+#include "shell/strip_area.h"
+#include "shell/strip_canvas.h"
+#include "state/budgets.h"
+#include "state/globals.h"
 
 // clang-format off
 EM_JS(void, web_run_ended, (int status, const char* session), {
@@ -21,6 +31,44 @@ EM_JS(void, web_run_ended, (int status, const char* session), {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* duvo_session_so_far() {
   duvo::session::record_flush();
   return duvo::session::recording_path();
+}
+
+// The canvas as painted (the rows under an open strip put back) and then the palette
+// in force, for the page's own copy of a canvas painted inside a tool, where no step
+// has kept it; null at the title and while no unsaved work is on it. Called by the
+// page while the program sleeps; touches no page.
+extern "C" EMSCRIPTEN_KEEPALIVE const std::uint8_t* duvo_canvas_copy() {
+  static std::array<std::uint8_t, duvo::page_size> canvas;
+  static std::array<std::uint8_t, duvo::page_size + 768> copy;
+  // The menus have not started: the canvas page holds the title.
+  if (duvo::current_menu == 0 || !duvo::canvas_unsaved()) return nullptr;
+  duvo::take_canvas(canvas);
+  std::memcpy(copy.data(), canvas.data(), duvo::page_size);
+  std::memcpy(copy.data() + duvo::page_size, duvo::palette_in_force(), 768);
+  return copy.data();
+}
+
+// How often at most the page copies a canvas being painted on.
+extern "C" EMSCRIPTEN_KEEPALIVE int duvo_canvas_copy_ms() {
+  return duvo::web_canvas_copy_ms;
+}
+
+// The prompt's title (4 bytes) and then its field (13), for the bar's line of what
+// Enter will do. Called by the page while the program sleeps.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* duvo_prompt_field() {
+  static std::array<char, sizeof duvo::prompt_title + sizeof duvo::file_name> field;
+  std::memcpy(field.data(), duvo::prompt_title, sizeof duvo::prompt_title);
+  std::memcpy(field.data() + sizeof duvo::prompt_title, duvo::file_name,
+              sizeof duvo::file_name);
+  return field.data();
+}
+
+// What the shown page holds for a finger to aim at: 1 an open menu strip (rows
+// 201..211 of the canvas), 2 the palette panel (the colour picker's, or the
+// prompt's with its field), 0 neither. Called by the page while the program sleeps.
+extern "C" EMSCRIPTEN_KEEPALIVE int duvo_shown_targets() {
+  if (duvo::visual_page() == 2) return 2;
+  return duvo::strip_is_open() ? 1 : 0;
 }
 
 int main(int argc, char** argv) {

@@ -11,15 +11,21 @@ let rightArmed = false;
 const kindOf = (e) => (e.pointerType === 'touch' ? KIND.finger
                        : e.pointerType === 'pen' ? KIND.pen : KIND.mouse);
 
+// Keeps event e for the program as at page pixel (x, y): the canvas's own events,
+// and those of the magnified copies, which map to a point of the canvas.
+export function keepAt(e, phase, x, y) {
+  // A finger's up comes with no buttons, as it should; a pen's and mouse's say
+  // which of theirs are still held.
+  putPointerEvent(phase, kindOf(e), e.pointerId, Math.min(Math.max(x, 0), W - 1),
+                  Math.min(Math.max(y, 0), H - 1), e.buttons & 7);
+  noteInput(true);
+}
+
 function keep(e, phase) {
   const r = canvas.getBoundingClientRect();
   if (r.width <= 0 || r.height <= 0) return;
-  const x = Math.min(Math.max(Math.floor((e.clientX - r.left) * W / r.width), 0), W - 1);
-  const y = Math.min(Math.max(Math.floor((e.clientY - r.top) * H / r.height), 0), H - 1);
-  // A finger's up comes with no buttons, as it should; a pen's and mouse's say
-  // which of theirs are still held.
-  putPointerEvent(phase, kindOf(e), e.pointerId, x, y, e.buttons & 7);
-  noteInput(true);
+  keepAt(e, phase, Math.floor((e.clientX - r.left) * W / r.width),
+         Math.floor((e.clientY - r.top) * H / r.height));
 }
 
 // The program shows through the bar whether the next press is the right button.

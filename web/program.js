@@ -5,10 +5,16 @@ import { W, H, canvas, context } from './canvas.js';
 import * as input from './program_input.js';
 import { showStatus } from './bar_status.js';
 import { textEntry } from './keyboard_field.js';
+import { promptOpen } from './prompt_name.js';
 import { showRightArmed } from './pointer_events.js';
+import { showDwell } from './pointer_aids.js';
 import { mountStorage, storedNames } from './saved_pictures.js';
 import { copyWritten, takeCopyRequest } from './clipboard.js';
 import { keepFile, keptNames, offerKept, startArguments } from './kept_canvases.js';
+import { rescueKept } from './kept_rescue.js';
+import { noteShown, startCanvasCopy, writeCopySoon } from './canvas_copy.js';
+import { noteMagnified } from './magnifier.js';
+import { noteLoupe } from './loupe.js';
 import { takeLaunchedFile } from './launch_files.js';
 import { offlineVersion, registerOfflineWorker } from './offline_worker_registration.js';
 import { setStorageBudgets, storageFull, watchStorageRoom } from './storage_room.js';
@@ -33,6 +39,7 @@ const web = {
     paletteAt = palette;
     canvas.focus();
     registerOfflineWorker();
+    startCanvasCopy();
     return true;
   },
   close() {},
@@ -42,22 +49,35 @@ const web = {
   },
   show(x, y, w, h) {
     context.putImageData(frameView, 0, 0, x, y, w, h);
+    noteShown();
+    noteMagnified();
+    noteLoupe();
   },
   takePointerEvents: input.takePointerEvents,
   showRightArmed,
-  textEntry,
+  textEntry(on) {
+    textEntry(on);
+    promptOpen(on);
+  },
   showStatus,
   takeKey: input.takeKey,
+  takePadEvents: input.takePadEvents,
+  takeAids: input.takeAids,
+  showDwell,
   takeInputSeen: input.takeInputSeen,
   takeDroppedFile: () => input.takeDroppedFile() ?? takeLaunchedFile(),
   takeCopyRequest,
   // A file the program wrote or removed: a copy asked for, or its kept canvas.
   keepFile(path, ms) {
-    if (!copyWritten(path)) keepFile(path, ms);
+    if (copyWritten(path)) return;
+    keepFile(path, ms);
+    // A step kept: the page's own copy follows it, so the copy is never the older.
+    writeCopySoon();
   },
   storageBudgets: setStorageBudgets,
   sleep: input.sleep,
   wakeDueIn: input.wakeDueIn,
+  sleepsBegun: input.sleepsBegun,
 };
 
 // What a time-lapse of the run so far needs, copied out of the program's files: its
@@ -99,6 +119,7 @@ export function startProgram() {
     preRun: [() => {
       mountStorage(Module, () => {
         watchStorageRoom();
+        rescueKept();
         offerKept(args.length > 0);
       });
       Module.addRunDependency('duvo-pictures');

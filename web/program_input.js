@@ -5,6 +5,8 @@
 const KEY_CAPACITY = 64;
 const DROP_CAPACITY = 4;
 const POINTER_CAPACITY = 64;
+// The gamepad's changes kept for the program (as many as it takes at a time).
+const PAD_CAPACITY = 32;
 
 // The pointer events, in the order they came, seven numbers each: phase, kind, id,
 // x, y, buttons, time. The program's pointer interpreter reads them.
@@ -16,6 +18,9 @@ let inputSeen = false;
 let closeWanted = false;
 const keys = [];
 const drops = [];
+let padEvents = [];
+// The bar's sticky press, dwell and scanning, until the program takes them.
+let aids = null;
 // The program's sleep: how it ends (its resume), its timer and deadline, whether
 // any input ends it, and from when a pointer move does (the cursor following).
 let wakeProgram = null, wakeTimer = 0, wakeAt = 0, wakeOnInput = true, followAt = Infinity;
@@ -84,6 +89,37 @@ export function putKey(name, mods) {
   noteInput();
 }
 
+// One change of the gamepad: what (0 the stick's x, 1 its y, 2 south, 3 east, 4 the
+// left shoulder, 5 the right) and its value. A stick's move right after another of
+// the same axis replaces it; a full queue keeps its oldest.
+export function putPadEvent(what, value) {
+  const n = padEvents.length;
+  if (what < 2 && n > 0 && padEvents[n - 2] === what) {
+    padEvents[n - 1] = value;
+  } else if (n < PAD_CAPACITY * 2) {
+    padEvents.push(what, value);
+  }
+  noteInput();
+}
+
+export function takePadEvents() {
+  const events = padEvents;
+  padEvents = [];
+  return events;
+}
+
+// The bar's aids changed: the program takes them at its next look.
+export function putAids(sticky, dwell, scan) {
+  aids = { sticky, dwell, scan };
+  noteInput();
+}
+
+export function takeAids() {
+  const taken = aids;
+  aids = null;
+  return taken;
+}
+
 export function takeKey() {
   return keys.length > 0 ? keys.shift() : null;
 }
@@ -129,7 +165,14 @@ export function wakeDueIn() {
   return wakeProgram === null ? -1 : Math.max(0, wakeAt - performance.now());
 }
 
+// How many sleeps the program has begun, so a test can see a wait sleep once a poll.
+let sleeps = 0;
+export function sleepsBegun() {
+  return sleeps;
+}
+
 export function sleep(ms, resume, inputWakes, followMs) {
+  sleeps += 1;
   const now = performance.now();
   wakeProgram = resume;
   wakeOnInput = inputWakes;

@@ -4,17 +4,12 @@
 import { canvas } from './canvas.js';
 import { say } from './bar_status.js';
 import { checkRoom, noteFailure } from './storage_room.js';
+import { STORE, fileSystem, setFileSystem } from './store.js';
 
-// The program runs in this directory.
-export const STORE = '/duvo';
+export { STORE, fileSystem };
 
 const savedList = document.getElementById('saved');
 let FS = null;
-
-// The program's file system, once the program's script has made it; null before.
-export function fileSystem() {
-  return FS;
-}
 
 export function storedNames() {
   if (FS === null) return [];
@@ -61,15 +56,20 @@ export function showList() {
   }));
 }
 
-// Writes the storage out to IndexedDB; writes asked for meanwhile follow it.
+// Writes the storage out to IndexedDB; writes asked for meanwhile follow it. kept,
+// when given, is called once a write that began after the call has succeeded.
 let syncing = false, syncAgain = false;
-export function persist() {
+let waiting = [];
+export function persist(kept = null) {
   if (FS === null) return;
+  if (kept !== null) waiting.push(kept);
   if (syncing) {
     syncAgain = true;
     return;
   }
   syncing = true;
+  const these = waiting;
+  waiting = [];
   FS.syncfs(false, (error) => {
     syncing = false;
     if (error) {
@@ -77,6 +77,7 @@ export function persist() {
       noteFailure(error);
     } else {
       checkRoom();
+      for (const then of these) then();
     }
     if (syncAgain) {
       syncAgain = false;
@@ -112,6 +113,7 @@ function watchSaves() {
 // a run dependency until the storage is read.
 export function mountStorage(module, read = () => {}) {
   FS = module.FS;
+  setFileSystem(FS);
   FS.mkdir(STORE);
   FS.mount(FS.filesystems.IDBFS, {}, STORE);
   module.addRunDependency('duvo-store');

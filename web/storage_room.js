@@ -3,7 +3,7 @@
 // write to it failed for want of room, a save is refused ("not saved...") and the
 // bar says why, rather than the picture seeming saved and then being lost.
 import { say } from './bar_status.js';
-import { STORE, fileSystem } from './saved_pictures.js';
+import { STORE, fileSystem } from './store.js';
 
 // The program's budgets (state/budgets.h), given when its display opens.
 let reserve = 1 << 20, fileLimit = 8 << 20;

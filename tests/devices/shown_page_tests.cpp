@@ -102,6 +102,28 @@ TEST_F(ShownPage, AFingerHidesTheCursorUntilAPenOrTheMouseComesBack) {
   EXPECT_FALSE(cursor_drawn_over(true, true));
 }
 
+// A dwell's countdown in the cursor's corner: each new fifth redraws the cursor where
+// it stands, a box whose inside empties as the dwell runs; none leaves the arrow.
+TEST_F(ShownPage, ADwellsCountdownRedrawsTheCursorByFifths) {
+  set_cursor_countdown(shown, 1000);
+  EXPECT_TRUE(shown.cursor_pending);
+  frame_due due = take_frame_due(shown, 10, 20, false, 1);
+  ASSERT_EQ(due.count, 2);
+  EXPECT_TRUE(same(due.rects[1], {10, 20, 25, 35}));
+  EXPECT_EQ(composed(10 + 9, 20 + 10), black);   // the box's corner
+  EXPECT_EQ(composed(10 + 14, 20 + 12), white);  // all of the inside still to run
+  set_cursor_countdown(shown, 950);              // the same fifth: nothing new to draw
+  EXPECT_EQ(take_frame_due(shown, 10, 20, false, 2).count, 0);
+  set_cursor_countdown(shown, 300);
+  due = take_frame_due(shown, 10, 20, false, 3);
+  EXPECT_EQ(due.count, 2);
+  EXPECT_EQ(composed(10 + 11, 20 + 12), white);
+  EXPECT_EQ(composed(10 + 14, 20 + 12), black);
+  set_cursor_countdown(shown, -1);
+  take_frame_due(shown, 10, 20, false, 4);
+  EXPECT_EQ(composed(10 + 14, 20 + 12), 0xffff0000u);  // the page again
+}
+
 TEST_F(ShownPage, TheCursorFollowsAtMostOnceAPollPeriod) {
   shown.cursor_on = false;
   cursor_moved(shown);

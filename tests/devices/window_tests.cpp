@@ -200,13 +200,14 @@ TEST_F(WindowTest, ClosingTheWindowEndsEveryWait) {
 }
 
 // Waits shorter than a millisecond, as a paced poll's remainders are: each sleeps on
-// the window system once or twice, never looking at it again and again until its time.
+// the window system once or twice, never looking at it again and again until its time
+// (a spinning wait polls hundreds of times each; SDL's own pump polls a few).
 TEST_F(WindowTest, AShortWaitSleepsInsteadOfSpinning) {
   settle();
   const long before = poll_calls();
   constexpr int waits = 100;
   for (int i = 0; i < waits; ++i) device_wait(device_now_us() + 700, false);
-  EXPECT_LT(poll_calls() - before, waits * 5);
+  EXPECT_LT(poll_calls() - before, waits * 20);
 }
 
 TEST_F(WindowTest, ASignalIsHeardWithTheWindowOpen) {

@@ -6,7 +6,7 @@ in the window at --speed 8, holding its last frame at the end until Escape, and
 writes nothing (no picture, no kept canvas, no new session), pauses with Space and
 jumps to its end with End; gives a time-lapse GIF (read back by Pillow) whose last frame is the
 window's last frame on the canvas, and, asked for by the saved picture, one whose
-last frame is that picture, index for index, in its palette, within the frame
+last frame is that picture in its colours, within the frame
 bound and near --seconds. A picture no kept session saved is refused.
 """
 import os
@@ -23,8 +23,9 @@ import pcx  # noqa: E402
 from duvo_e2e import FILE_MENU, MAIN, RIGHT, STRIP_TOP, check  # noqa: E402
 from xsession import PAGE_H, PAGE_W, wait_until  # noqa: E402
 
-# The GIF's frames stay in their palette's indices, as the file holds them.
-GifImagePlugin.LOADING_STRATEGY = GifImagePlugin.LoadingStrategy.RGB_AFTER_DIFFERENT_PALETTE_ONLY
+# Each frame as a viewer shows it: drawn over those before it (a frame codes only
+# what changed, the rest transparent, in a table of its own colours).
+GifImagePlugin.LOADING_STRATEGY = GifImagePlugin.LoadingStrategy.RGB_ALWAYS
 
 
 def files_under(root):
@@ -38,14 +39,12 @@ def files_under(root):
 
 
 def gif_frames(path):
-    """Each frame of the GIF as (indices, palette bytes, duration in ms)."""
+    """Each frame of the GIF, composited, as (duration in ms, RGB image)."""
     frames = []
     with Image.open(path) as im:
         for i in range(im.n_frames):
             im.seek(i)
-            frames.append((im.convert("P").tobytes() if im.mode == "P" else None,
-                           bytes(im.getpalette()[:768]) if im.mode == "P" else None,
-                           im.info.get("duration", 0), im.copy().convert("RGB")))
+            frames.append((im.info.get("duration", 0), im.copy().convert("RGB")))
     return frames
 
 
@@ -202,7 +201,7 @@ def case_record(args):
         done = timelapse(run, session, "whole.gif")
         check(done.returncode == 0, f"time-lapse of the session: {done.stderr!r}")
         frames = gif_frames(os.path.join(run.cwd, "whole.gif"))
-        final = frames[-1][3].load()
+        final = frames[-1][1].load()
         shown = last.load()
         ignore = e2e.cursor_boxes([run.pointer])
         bad = [(x, y) for y in range(STRIP_TOP) for x in range(PAGE_W)
@@ -217,16 +216,16 @@ def case_record(args):
         with open(os.path.join(run.cwd, "tl.pcx"), "rb") as f:
             data = f.read()
         pixels, _ = pcx.decode_rows(data[128:], PAGE_W, PAGE_H)
-        indices, palette, _, _ = frames[-1]
-        check(indices is not None, "the last frame is not in a palette")
-        scaled = bytes(pixels[(y // 2) * PAGE_W + x // 2] for y in range(2 * PAGE_H)
-                       for x in range(2 * PAGE_W))
-        check(indices == scaled, "the last frame's indices are not the saved picture's")
-        check(palette == data[-768:], "the last frame's palette is not the saved picture's")
+        # The picture's colours, as the GIF's table holds the PCX's.
+        colours = [tuple(data[-768 + 3 * i:-768 + 3 * i + 3]) for i in range(256)]
+        wanted = [colours[pixels[(y // 2) * PAGE_W + x // 2]] for y in range(2 * PAGE_H)
+                  for x in range(2 * PAGE_W)]
+        check(list(frames[-1][1].getdata()) == wanted,
+              "the last frame does not show the saved picture in its colours")
         check(len(frames) <= seconds * 25 + 2, f"{len(frames)} frames for {seconds} s")
-        total = sum(d for _, _, d, _ in frames)
+        total = sum(d for d, _ in frames)
         check(2000 <= total <= seconds * 1000 + 100, f"the GIF lasts {total} ms")
-        check(frames[-1][2] >= 2000, "the last frame is not held two seconds")
+        check(frames[-1][0] >= 2000, "the last frame is not held two seconds")
 
         # A picture no kept session saved.
         with open(os.path.join(run.cwd, "other.pcx"), "wb") as f:

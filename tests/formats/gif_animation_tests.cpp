@@ -1,6 +1,6 @@
 // The time-lapse's GIF writer, read back with giflib: a frame shown in a palette
-// unlike the first carries that palette as a colour table of its own, and only such a
-// frame, so every frame is seen in the colours it was painted in.
+// unlike the first is seen in that palette's colours, and so is every frame after
+// it, drawn over the last, however each is coded.
 #include <gtest/gtest.h>
 
 #if __has_include(<gif_lib.h>)
@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,12 +74,33 @@ TEST(GifAnimation, AFrameInAnotherPaletteCarriesItsOwnColours) {
     return std::vector<std::uint8_t>(bytes, bytes + 3 * map->ColorCount);
   };
   EXPECT_EQ(table(gif->SColorMap), as_8_bits(first));
+  // Each frame drawn over the last as a viewer draws it: the rectangle it was
+  // given shows the page in that frame's palette, whatever table codes it.
+  const int w = 2 * screen_width;
+  std::vector<std::uint8_t> screen(static_cast<std::size_t>(w) * 2 * screen_height * 3);
+  std::vector<std::uint8_t> want = screen;
   for (int i = 0; i < gif->ImageCount; ++i) {
     SCOPED_TRACE("frame " + std::to_string(i));
-    const ColorMapObject* own = gif->SavedImages[i].ImageDesc.ColorMap;
-    // A frame in the first palette needs no table of its own: the file stays small.
-    EXPECT_EQ(own != nullptr, frames[i].seen != &first);
-    EXPECT_EQ(table(own != nullptr ? own : gif->SColorMap), as_8_bits(*frames[i].seen));
+    const SavedImage& image = gif->SavedImages[i];
+    const GifImageDesc& d = image.ImageDesc;
+    GraphicsControlBlock control{};
+    DGifSavedExtensionToGCB(gif, i, &control);
+    const auto colours = table(d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap);
+    for (int y = 0; y < d.Height; ++y) {
+      for (int x = 0; x < d.Width; ++x) {
+        const int v = image.RasterBits[y * d.Width + x];
+        if (v == control.TransparentColor) continue;
+        std::memcpy(&screen[((d.Top + y) * w + d.Left + x) * 3], &colours[3 * v], 3);
+      }
+    }
+    const auto seen = as_8_bits(*frames[i].seen);
+    for (int y = 10 * i; y < 10 * i + 60; ++y) {
+      for (int x = 20 * i; x < 20 * i + 80; ++x) {
+        const int v = page[(y / 2) * screen_width + x / 2];
+        std::memcpy(&want[(y * w + x) * 3], &seen[3 * v], 3);
+      }
+    }
+    ASSERT_EQ(screen, want);
   }
   DGifCloseFile(gif, &error);
   std::filesystem::remove_all(pattern);

@@ -72,6 +72,22 @@ TEST(CommandLine, EachFormIsAnsweredWithoutAWindowUnlessItPaints) {
       {"--recover=yes", 2, "", "unknown option"},
       {"one.pcx two.pcx", 2, "", "duvo: one picture at a time: 'two.pcx'\n" + usage},
       {"--recover one.pcx", 2, "", "--recover opens a kept canvas"},
+      // The pointer's options: each value checked, each for painting only.
+      {"--dwell 499", 2, "",
+       "duvo: --dwell takes milliseconds from 500 to 5000: '499'"},
+      {"--dwell 5001", 2, "", "--dwell takes milliseconds"},
+      {"--dwell", 2, "", "--dwell takes milliseconds from 500 to 5000: '--dwell'"},
+      {"--dwell 1s", 2, "", "--dwell takes milliseconds"},
+      {"--scan 299", 2, "", "--scan takes milliseconds from 300 to 10000: '299'"},
+      {"--scan 10001", 2, "", "--scan takes milliseconds"},
+      {"--scan 800 --switch-key xy", 2, "", "--switch-key takes one letter"},
+      {"--scan 800 --switch-key", 2, "", "--switch-key takes one letter"},
+      {"--switch-key x", 2, "", "--switch-key is for --scan"},
+      {"--sticky --replay", 2, "", "one thing at a time"},
+      {"--dwell 800 --sessions", 2, "", "one thing at a time"},
+      {"--sticky --dwell 500 --scan 10000 --switch-key Enter pic.pcx", 3, "",
+       no_display},
+      {"--scan 300 --switch-key x --recover", 3, "", "no kept canvas"},
       // These would paint, so they go on to open the display.
       {"", 3, "", no_display},
       {"picture.pcx", 3, "", no_display},
@@ -98,8 +114,10 @@ TEST(CommandLine, EachFormIsAnsweredWithoutAWindowUnlessItPaints) {
   }
   // The help names every option, the keys and where pictures and kept canvases live.
   const program_result help = run_duvo("--help");
-  for (const char* part : {"--recover", "--help", "--version", "Ctrl+Z", "Escape",
-                           "duvo01.chk", ".png", "~/.local/state/duvo/"}) {
+  for (const char* part :
+       {"--recover", "--help", "--version", "Ctrl+Z", "Escape", "duvo01.chk", ".png",
+        "~/.local/state/duvo/", "--sticky", "--dwell", "--scan", "--switch-key",
+        "Using duvo without a mouse"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
   // The version is the whole line, three numbers.

@@ -29,11 +29,13 @@ using namespace duvo::testing;
 struct animation {
   int width = 0, height = 0, frames = 0;
   std::vector<int> delays_cs;
-  std::vector<std::uint8_t> last;  // every frame drawn in turn, as indices
-  bool first_whole = false;        // the first frame is the whole screen, in one colour
+  // Every frame drawn in turn as a viewer draws it: its table's colours (its own,
+  // else the screen's), its transparent pixels leaving what was there; red, green,
+  // blue a pixel.
+  std::vector<std::uint8_t> last;
+  bool first_whole = false;  // the first frame is the whole screen, in one colour
   std::vector<std::uint8_t> colours;  // the screen's colour table, as bytes
-  // Each frame's colours as a viewer shows it (its own table, else the screen's), and
-  // the screen once it is drawn.
+  // The colours each frame draws, and the screen once it is drawn.
   std::vector<std::vector<std::uint8_t>> frame_colours, after_frame;
   int loops = -1;  // the loop block's count (0: for ever); -1 when there is none
 };
@@ -68,7 +70,7 @@ animation read_animation(const char* path) {
     a.width = gif->SWidth;
     a.height = gif->SHeight;
     a.frames = gif->ImageCount;
-    a.last.assign(static_cast<std::size_t>(a.width) * a.height, 0);
+    a.last.assign(static_cast<std::size_t>(a.width) * a.height * 3, 0);
     a.colours = table_bytes(gif->SColorMap);
     a.loops = loop_count(gif->ExtensionBlocks, gif->ExtensionBlockCount);
     if (a.loops < 0 && a.frames > 0) {
@@ -89,17 +91,49 @@ animation read_animation(const char* path) {
       GraphicsControlBlock control{};
       DGifSavedExtensionToGCB(gif, i, &control);
       a.delays_cs.push_back(control.DelayTime);
+      const std::vector<std::uint8_t> table =
+          d.ColorMap != nullptr ? table_bytes(d.ColorMap) : a.colours;
+      std::vector<std::uint8_t> drawn;
       for (int y = 0; y < d.Height; ++y) {
-        std::memcpy(a.last.data() + (d.Top + y) * a.width + d.Left,
-                    image.RasterBits + y * d.Width, static_cast<std::size_t>(d.Width));
+        for (int x = 0; x < d.Width; ++x) {
+          const int v = image.RasterBits[y * d.Width + x];
+          if (v == control.TransparentColor) continue;
+          const std::size_t at = ((d.Top + y) * a.width + d.Left + x) * std::size_t{3};
+          std::memcpy(a.last.data() + at, table.data() + 3 * v, 3);
+          drawn.insert(drawn.end(), table.data() + 3 * v, table.data() + 3 * v + 3);
+        }
       }
-      a.frame_colours.push_back(d.ColorMap != nullptr ? table_bytes(d.ColorMap)
-                                                      : a.colours);
+      a.frame_colours.push_back(drawn);
       a.after_frame.push_back(a.last);
     }
   }
   DGifCloseFile(gif, &error);
   return a;
+}
+
+// Pixels as red, green, blue in a colour table of 8-bit bytes.
+std::vector<std::uint8_t> shown_in(const std::vector<std::uint8_t>& pixels,
+                                   const std::vector<std::uint8_t>& table) {
+  std::vector<std::uint8_t> out(pixels.size() * 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    std::memcpy(out.data() + 3 * i, table.data() + 3 * pixels[i], 3);
+  return out;
+}
+
+// Whether the screen's table is the palette's first entries (as many as the first
+// frame needs).
+bool begins(const std::vector<std::uint8_t>& palette,
+            const std::vector<std::uint8_t>& table) {
+  return !table.empty() && table.size() <= palette.size() &&
+         std::equal(table.begin(), table.end(), palette.begin());
+}
+
+// A PCX file's palette, as 8-bit bytes.
+std::vector<std::uint8_t> palette_of(const char* name) {
+  std::ifstream file(name, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+  return bytes.size() < 768 ? std::vector<std::uint8_t>(768)
+                            : std::vector<std::uint8_t>(bytes.end() - 768, bytes.end());
 }
 
 // The picture file's pixels, as a load puts them on the canvas.
@@ -202,12 +236,13 @@ TEST(Timelapse, EndsOnThePictureAskedForWithinItsLength) {
     ASSERT_EQ(gif.width, screen_width);
     ASSERT_EQ(gif.height, screen_height);
     EXPECT_TRUE(gif.first_whole) << "it starts on the empty canvas, not the title";
-    EXPECT_EQ(gif.last, *pixels);
     // In the picture's colours, as its file holds them.
     std::ifstream file(picture, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
     ASSERT_GT(bytes.size(), 768u);
-    EXPECT_EQ(gif.colours, std::vector<std::uint8_t>(bytes.end() - 768, bytes.end()));
+    const std::vector<std::uint8_t> palette(bytes.end() - 768, bytes.end());
+    EXPECT_TRUE(begins(palette, gif.colours));
+    EXPECT_EQ(gif.last, shown_in(*pixels, palette));
     EXPECT_LE(gif.frames, 3 * 25 + 2);
     EXPECT_GE(total_cs(gif), 200 + 50);
     EXPECT_LE(total_cs(gif), 300 + 10);
@@ -222,15 +257,17 @@ TEST(Timelapse, EndsOnThePictureAskedForWithinItsLength) {
     EXPECT_EQ(timelapse(session, "once.gif", 20, 1), exit_quit);
     return read_animation("once.gif");
   }();
-  ASSERT_EQ(once.last.size(), page_size);
-  std::vector<std::uint8_t> doubled(4 * page_size);
+  ASSERT_EQ(once.last.size(), 3 * page_size);
+  std::vector<std::uint8_t> doubled(3 * 4 * page_size);
   for (int y = 0; y < 2 * screen_height; ++y) {
     for (int x = 0; x < 2 * screen_width; ++x) {
-      doubled[y * 2 * screen_width + x] = once.last[(y / 2) * screen_width + x / 2];
+      std::memcpy(doubled.data() + 3 * (y * 2 * screen_width + x),
+                  once.last.data() + 3 * ((y / 2) * screen_width + x / 2), 3);
     }
   }
   EXPECT_EQ(whole.last, doubled);
-  EXPECT_NE(once.last, b) << "the last stroke, after the last save, is in it";
+  EXPECT_NE(once.last, shown_in(b, palette_of("b.pcx")))
+      << "the last stroke, after the last save, is in it";
   EXPECT_LT(total_cs(once), 20 * 100 - 100) << "short enough not to be squeezed";
 
   // The same run with twenty minutes' rest in the menus and three minutes' stall
@@ -292,13 +329,22 @@ TEST(Timelapse, EveryFrameInTheRunsColoursLoopingForEver) {
   const animation gif = read_animation("out.gif");
   EXPECT_EQ(gif.loops, 0) << "it plays once or a few times, not for ever";
   ASSERT_GT(gif.frames, 3);
+  EXPECT_TRUE(begins(sheet_colours, gif.colours));
   for (int i = 0; i < gif.frames; ++i) {
-    EXPECT_EQ(gif.frame_colours[i], sheet_colours) << "frame " << i;
+    const auto& drawn = gif.frame_colours[i];
+    for (std::size_t k = 0; k < drawn.size(); k += 3) {
+      bool found = false;
+      for (std::size_t c = 0; c < 768 && !found; c += 3)
+        found = std::equal(drawn.begin() + k, drawn.begin() + k + 3, &sheet_colours[c]);
+      ASSERT_TRUE(found) << "frame " << i << " draws a colour not the run's";
+    }
   }
   // The picture came in on the way, index for index.
   for (int y = 0; y < 50; ++y) {
     for (int x = 0; x < 70; ++x) {
-      ASSERT_EQ(gif.last[y * screen_width + x], 3 + (x / 5 + y / 7) % 9)
+      const int v = 3 + (x / 5 + y / 7) % 9;
+      ASSERT_TRUE(std::equal(&sheet_colours[3 * v], &sheet_colours[3 * v + 3],
+                             &gif.last[3 * (y * screen_width + x)]))
           << x << "," << y;
     }
   }
@@ -333,11 +379,11 @@ TEST(Timelapse, APictureSavedTwiceEndsAtTheLastSave) {
 
   ASSERT_EQ(timelapse("a.pcx", "out.gif", 20, 1), exit_quit);
   const animation gif = read_animation("out.gif");
-  EXPECT_EQ(gif.last, pixels_of("a.pcx"));
+  EXPECT_EQ(gif.last, shown_in(pixels_of("a.pcx"), palette_of("a.pcx")));
   // Below the first stroke, where only the undone one painted.
   bool undone_stroke_shown = false;
   for (const auto& screen : gif.after_frame) {
-    for (int i = 140 * screen_width; i < 200 * screen_width; ++i) {
+    for (int i = 3 * 140 * screen_width; i < 3 * 200 * screen_width; ++i) {
       undone_stroke_shown = undone_stroke_shown || screen[i] != gif.last[i];
     }
   }

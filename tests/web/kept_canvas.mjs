@@ -104,6 +104,8 @@ async function killedTabCase(t) {
   t.check(cleared.subarray(0, STRIP_TOP * W).every((v) => v === cleared[0]), 'the clear left the canvas unevenly');
   s.canvas.fill(cleared[0]);
   await s.waitMenu(t.FILE_MENU, 'after the clear');
+  // The kept canvases are listed in the sheet the bar's Pictures opens.
+  await page.click('#lists');
   await page.click(`#kept button[data-name="${name}"]`);
   s.canvas.set(expected);
   await s.waitMenu(t.FILE_MENU, 'the kept canvas opened from the bar');
@@ -149,6 +151,10 @@ async function fullStorageCase(t) {
     // Refused, the prompt asks again with the message in its field.
     await t.sleep(800);
     await s.promptShown('the prompt after a save refused');
+    // Said where a screen reader hears it: the bar's line, a live region.
+    await s.page.waitForFunction(() => /^Not saved: the field says "not saved\.\.\."/.test(
+      document.getElementById('status').textContent), null, { timeout: 4000 })
+      .catch(async () => t.check(false, `the bar says "${await s.page.locator('#status').textContent()}" after a refused save`));
     await s.page.keyboard.press('Escape');
     await s.waitMenu(t.FILE_MENU, 'after Escape');
     const pictures = await s.page.evaluate(() => window.duvo.pictures());

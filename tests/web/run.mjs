@@ -20,6 +20,8 @@ import { decodePcx } from './pcx.mjs';
 import { launchChromium, serve } from './serve.mjs';
 import { clipboardCases } from './clipboard.mjs';
 import { keptCanvasCases } from './kept_canvas.mjs';
+import { canvasCopyCases } from './canvas_copy.mjs';
+import { pageLookCases } from './page_look.mjs';
 import { offlineCase } from './offline.mjs';
 import { pngCases } from './png_case.mjs';
 import { barCases } from './bar.mjs';
@@ -28,12 +30,14 @@ import { touchCases } from './touch.mjs';
 import { heldFingerCases } from './held_finger.mjs';
 import { MONKEY_SEED, freshSeed, runMonkey } from './monkey.mjs';
 import { timelapseCases } from './timelapse.mjs';
+import { sleepCases } from './sleeps.mjs';
 import { storageKeysPasteCases } from './storage_keys_paste.mjs';
 import { sessionBuildsCases } from './session_builds.mjs';
 import { keptSessionCases } from './kept_sessions.mjs';
 import { playerCases } from './player.mjs';
+import { noMouseCases } from './no_mouse.mjs';
 
-import { CANVAS_COLOR, FILE_MENU, Failure, H, MAIN, NEXT, PREVIOUS, RIGHT, RING_NEXT, RING_PREVIOUS, SETTLE,
+import { CANVAS_COLOR, FILE_MENU, Failure, H, HITMAP_TOP, MAIN, NEXT, PREVIOUS, RIGHT, RING_NEXT, RING_PREVIOUS, SETTLE,
          STRIP_TOP, Session, Sheet, W,
          check, sleep } from './page_driver.mjs';
 
@@ -448,12 +452,16 @@ async function main() {
     ...keptCanvasCases(t),
     ...keptSessionCases(t, a.duvo),
     ...playerCases(t, a['session-check']),
+    ...canvasCopyCases({ ...touchThings, session: t.session, encodePcx }),
     ...storageKeysPasteCases({ ...t, saveName, encodePcx }),
     ['offline: a reload with the network off paints, saves and loads; a half-done build is not served, a new build is taken whole', () => offlineCase(t)],
     ...pngCases(s, a, { check, encodePcx, saveName }),
     ...timelapseCases({ ...t, encodePcx }),
+    ...sleepCases(t),
+    ...noMouseCases({ s, check, sleep, sheet, MAIN, FILE_MENU, SETTLE, W, HITMAP_TOP, CANVAS_COLOR }),
     ['quit shows the end of the run', () => quitCase(s)],
     ['a move ends a timed wait only when the cursor may follow it', () => wakeRuleCase(s, url)],
+    ...pageLookCases({ ...touchThings, site: a.site, session: t.session }),
     ...touchCases(touchThings),
     ...heldFingerCases(touchThings),
     ...[MONKEY_SEED, freshSeed()].map((seed, i) => [

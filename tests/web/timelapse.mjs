@@ -19,17 +19,18 @@ const TOOLS_BUTTON = 47, BRUSH = 39;
 // The file menu's LOAD, SAVE and quit buttons.
 const LOAD = 39, SAVE = 47, QUIT = 42;
 
-// The GIF's frame count and its last frame's indices, as Pillow reads them.
+// The GIF's frame count and its last frame as Pillow shows it, drawn over the frames
+// before it (each codes only what changed, the rest transparent): RGB bytes.
 function readGif(file) {
   const script = String.raw`
 import base64, json, sys
 from PIL import GifImagePlugin, Image
-GifImagePlugin.LOADING_STRATEGY = GifImagePlugin.LoadingStrategy.RGB_AFTER_DIFFERENT_PALETTE_ONLY
+GifImagePlugin.LOADING_STRATEGY = GifImagePlugin.LoadingStrategy.RGB_ALWAYS
 with Image.open(sys.argv[1]) as im:
     n = im.n_frames
     im.seek(n - 1)
-    last = im.tobytes() if im.mode == "P" else b""
-    print(json.dumps({"frames": n, "size": im.size, "mode": im.mode,
+    last = im.convert("RGB").tobytes()
+    print(json.dumps({"frames": n, "size": im.size,
                       "last": base64.b64encode(last).decode()}))
 `;
   const python = fs.existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
@@ -52,13 +53,22 @@ async function timelapseNow(t, label) {
   return { gif: readGif(saved), said };
 }
 
-// The GIF's last frame against the canvas, index for index.
-function endsOn(t, gif, canvas, label) {
+// Where the GIF's last frame differs from the canvas's indices in the palette of
+// 6-bit components (at most three places: x, y, the GIF's colour, the page's).
+function lastFrameDiffers(gif, canvas, palette) {
   const last = new Uint8Array(Buffer.from(gif.last, 'base64'));
   const bad = [];
   for (let i = 0; i < W * H && bad.length < 3; ++i) {
-    if (last[i] !== canvas[i]) bad.push([i % W, Math.floor(i / W), last[i], canvas[i]]);
+    const gifColour = Array.from(last.subarray(3 * i, 3 * i + 3));
+    const pageColour = [0, 1, 2].map((c) => Math.floor((palette[3 * canvas[i] + c] & 63) * 255 / 63));
+    if (gifColour.join() !== pageColour.join()) bad.push([i % W, Math.floor(i / W), gifColour, pageColour]);
   }
+  return bad;
+}
+
+// The GIF's last frame against the canvas, in the sheet's colours.
+function endsOn(t, gif, canvas, label) {
+  const bad = lastFrameDiffers(gif, canvas, t.s.sheet.palette);
   t.check(gif.frames > 1, `${label}: the GIF has ${gif.frames} frame(s)`);
   t.check(bad.length === 0, `${label}: the last frame differs from the canvas at (x, y, gif, page) ${JSON.stringify(bad)}`);
 }
@@ -137,12 +147,7 @@ export function timelapseCases(t) {
       const gif = readGif(saved);
       check(gif.size[0] === W && gif.size[1] === H, `the GIF is ${gif.size}, not ${W} x ${H}`);
       check(gif.frames > 1, `the GIF has ${gif.frames} frame(s)`);
-      check(gif.mode === 'P', `the last frame is read as ${gif.mode}, not in the palette's indices`);
-      const last = new Uint8Array(Buffer.from(gif.last, 'base64'));
-      const bad = [];
-      for (let i = 0; i < W * H && bad.length < 3; ++i) {
-        if (last[i] !== canvas[i]) bad.push([i % W, Math.floor(i / W), last[i], canvas[i]]);
-      }
+      const bad = lastFrameDiffers(gif, canvas, s.sheet.palette);
       check(bad.length === 0, `the last frame differs from the canvas at (x, y, gif, page) ${JSON.stringify(bad)}`);
       check(!(await s.page.evaluate(() => document.getElementById('timelapse').disabled)),
             'the button stays disabled');

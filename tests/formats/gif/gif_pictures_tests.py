@@ -234,6 +234,16 @@ def make_table(work):
         frame(0, 0, 60, 40, pattern(32), local=rng_table(32, 9), control=gcb(2)),
         frame(10, 10, 20, 20, lambda x, y: 7, control=gcb(None)),
         frame(0, 0, 60, 40, pattern(4), local=rng_table(4, 11))], rng_table(256, 12)))
+    # Noise fills the code table again and again; a frame of more pixels than the
+    # reader decodes whole goes row by row.
+    noise = random.Random(28)
+    cells = [noise.randrange(256) for _ in range(200 * 150)]
+    by_hand("noise_past_full_tables", (False, False),
+            gif(200, 150, [frame(0, 0, 200, 150, lambda x, y: cells[y * 200 + x])],
+                rng_table(256, 15)))
+    by_hand("more_pixels_than_decoded_whole", (False, False), gif(420, 400, [
+        frame(0, 0, 420, 400, lambda x, y: cells[(y * 420 + x) % len(cells)])],
+        rng_table(256, 16)))
     by_hand("offset_in_screen", (False, True), gif(120, 90, [
         frame(30, 20, 45, 33, pattern(64), interlace=True)], rng_table(64, 13)))
     by_hand("offset_past_the_canvas", (False, False), gif(400, 300, [
