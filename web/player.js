@@ -51,7 +51,7 @@ new MutationObserver(() => {
   time.textContent = document.title.replace(/ - duvo replay$/, '');
 }).observe(document.querySelector('title'), { childList: true, characterData: true, subtree: true });
 
-const web = {
+const calls = {
   closeRequested: false,
   open(frame) {
     frameView = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, frame, W * H * 4), W, H);
@@ -71,7 +71,11 @@ const web = {
   show(x, y, w, h) {
     context.putImageData(frameView, 0, 0, x, y, w, h);
   },
+  // The player takes no pointer, gamepad or aids: the replay answers for the run.
   takePointerEvents: () => [],
+  takePadEvents: () => [],
+  takeAids: () => null,
+  showDwell() {},
   showRightArmed() {},
   textEntry() {},
   showStatus() {},
@@ -91,6 +95,9 @@ const web = {
   },
   wakeDueIn: () => -1,
 };
+// Any other call the page's device makes (what the bar offers the painting) has
+// nothing to do in a replay.
+const web = new Proxy(calls, { get: (o, name) => (name in o ? o[name] : () => null) });
 
 // Says plainly why a file is not played, or where its record stops.
 function say(text) {
