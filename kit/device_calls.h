@@ -25,8 +25,9 @@
 
 // Opens the display; false when there is none (the kit then reports the failure).
 DEVICE_CALL(bool, device_open, (), ())
-// Closes the display; harmless when it is not open.
-DEVICE_WINDOW(device_close, (), ())
+// Closes the display; harmless when it is not open. (A replay in a window holds
+// its end here, and keeps the window across a seek back.)
+DEVICE_CALL(void, device_close, (), ())
 // Whether a pointing device is there (mouse_init's answer).
 DEVICE_CALL(bool, device_has_mouse, (), ())
 // Shows a page of page_size colour indices in a palette of 768 6-bit components,
@@ -37,10 +38,11 @@ DEVICE_CALL(void, device_present,
             (pixels, palette, cursor_shown))
 // Shows the last frame, as the display is about to close: on a window, the same
 // as device_present; the scripted device keeps it apart from the frames of the run.
-DEVICE_WINDOW(device_present_closing,
-              (const std::uint8_t* pixels, const std::uint8_t* palette,
-               bool cursor_shown),
-              (pixels, palette, cursor_shown))
+// (A replay's window keeps the run's last frame instead.)
+DEVICE_CALL(void, device_present_closing,
+            (const std::uint8_t* pixels, const std::uint8_t* palette,
+             bool cursor_shown),
+            (pixels, palette, cursor_shown))
 // The pointer now, clamped to 0..319 x 0..239, and the button mask (1, 2, 4).
 DEVICE_CALL(void, device_pointer,
             (std::int16_t * x, std::int16_t* y, std::int16_t* buttons), (x, y, buttons))
@@ -64,8 +66,9 @@ DEVICE_CALL(void, device_wait, (std::uint64_t until_us, bool input_wakes),
 DEVICE_CALL(bool, device_close_requested, (), ())
 // Ends the current or next device_wait early. Safe to call from a signal handler.
 DEVICE_CALL(void, device_wake_from_signal, (), ())
-// Names the window (UTF-8); a device with no window title ignores it.
-DEVICE_WINDOW(device_set_title, (const char* title), (title))
+// Names the window (UTF-8); a device with no window title ignores it. (A replay's
+// window is named by the replay.)
+DEVICE_CALL(void, device_set_title, (const char* title), (title))
 // The program waits for a typed name (on) or no longer does (off): a device whose
 // keyboard is on the screen brings it up and lets it go; the others ignore it.
 DEVICE_WINDOW(device_text_entry, (bool on), (on))

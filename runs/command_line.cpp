@@ -1,6 +1,8 @@
 // The command line: parsed in one pass, answered before any window opens.
 #include "runs/command_line.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +10,9 @@
 #include "kit/key_codes.h"
 #include "kit/kit.h"
 #include "runs/session_runs.h"
+#include "runs/thumbnail.h"
 #include "runs/timelapse.h"
+#include "sessions/session_reader.h"
 #include "shell/kept_canvas.h"
 #include "shell/startup.h"
 
@@ -29,6 +33,7 @@ constexpr char usage_text[] =
     "       duvo --replay [SESSION] [--speed N]\n"
     "       duvo --sessions\n"
     "       duvo --timelapse SOURCE OUT.gif [--seconds N] [--scale K]\n"
+    "       duvo --thumbnail INPUT OUT.png SIZE\n"
     "       duvo --help | --version\n"
     "with any of the first three, for a pointer without a mouse:\n"
     "       [--sticky] [--dwell MS] [--scan MS [--switch-key KEY]]\n";
@@ -39,7 +44,8 @@ constexpr char help_text[] =
     "and menus at the bottom of the canvas, driven by the mouse.\n"
     "\n"
     "  PICTURE     open this picture (PCX, or PNG or GIF by its extension) after\n"
-    "              the title\n"
+    "              the title; a session file (or a name ending in .duvo) is\n"
+    "              replayed as --replay replays it\n"
     "  --recover   open the newest canvas kept with unsaved work\n"
     "  --no-record paint without recording the run\n"
     "  --sticky    sticky press: in a tool a click starts a press, the next ends it\n"
@@ -51,7 +57,10 @@ constexpr char help_text[] =
     "              or space, enter, tab, backspace\n"
     "  --replay [SESSION]\n"
     "              play a recorded run again in the window (the newest, or SESSION:\n"
-    "              a number --sessions shows, or a path); Space pauses, Escape ends\n"
+    "              a number --sessions shows, or a path); Space pauses, Escape ends,\n"
+    "              Left and Right jump ten seconds, Home and End to the start and\n"
+    "              the end, + and - double and halve the speed; the end is held\n"
+    "              until Escape\n"
     "  --speed N   replay N times faster (1 to 64)\n"
     "  --sessions  list the recorded runs kept\n"
     "  --timelapse SOURCE OUT.gif\n"
@@ -59,6 +68,10 @@ constexpr char help_text[] =
     "              a window; SOURCE is a session, or a picture a kept session saved\n"
     "  --seconds N the time-lapse's length in seconds (3 to 3600, default 20)\n"
     "  --scale K   the time-lapse K times bigger than the canvas (1 to 4)\n"
+    "  --thumbnail INPUT OUT.png SIZE\n"
+    "              write a PNG of a picture (PCX, PNG or GIF) or of a session's\n"
+    "              last frame, at most SIZE pixels wide (8 to 4096), for file\n"
+    "              managers\n"
     "  --help      show this help and end\n"
     "  --version   show the version and end\n"
     "  --          end of options: a PICTURE after it may begin with '-'\n"
@@ -105,6 +118,14 @@ int number_in(const char* text, int low, int high) {
   return *end == '\0' && n >= low && n <= high ? static_cast<int>(n) : -1;
 }
 
+// A session named where a picture would be: a file that begins as a session does,
+// or a name ending in .duvo, whose replay then says why it is none.
+bool names_a_session(const char* name) {
+  const std::size_t length = std::strlen(name);
+  return session::starts_a_session(name) ||
+         (length > 5 && strcasecmp(name + length - 5, ".duvo") == 0);
+}
+
 command_line usage_error(const char* fault, const char* argument) {
   command_line line;
   line.request = start_request::usage_error;
@@ -118,7 +139,7 @@ command_line usage_error(const char* fault, const char* argument) {
 command_line parse_command_line(int argc, const char* const* argv) {
   command_line line;
   bool options_ended = false;
-  bool replay = false, sessions = false, timelapse = false;
+  bool replay = false, sessions = false, timelapse = false, thumbnail = false;
   bool speed_given = false, seconds_given = false, scale_given = false;
   bool switch_key_given = false;
   for (int i = 1; i < argc; ++i) {
@@ -174,6 +195,16 @@ command_line parse_command_line(int argc, const char* const* argv) {
         timelapse = true;
         line.source = argv[++i];
         line.out = argv[++i];
+      } else if (is(arg, "--thumbnail")) {
+        if (i + 3 >= argc)
+          return usage_error("--thumbnail needs INPUT, OUT.png and SIZE", arg);
+        thumbnail = true;
+        line.source = argv[++i];
+        line.out = argv[++i];
+        line.size = number_in(argv[++i], thumbnail_size_least, thumbnail_size_limit);
+        if (line.size < 0) {
+          return usage_error("--thumbnail's SIZE is a number from 8 to 4096", argv[i]);
+        }
       } else if (is(arg, "--speed") || is(arg, "--seconds") || is(arg, "--scale")) {
         const bool speed = is(arg, "--speed"), seconds = is(arg, "--seconds");
         const int n = number_in(i + 1 < argc ? argv[i + 1] : nullptr, seconds ? 3 : 1,
@@ -199,12 +230,15 @@ command_line parse_command_line(int argc, const char* const* argv) {
     return usage_error("--recover opens a kept canvas, not a picture", line.picture);
   }
   // A replay, the list and the time-lapse each stand alone.
-  const int alone = (replay ? 1 : 0) + (sessions ? 1 : 0) + (timelapse ? 1 : 0);
+  const int alone =
+      (replay ? 1 : 0) + (sessions ? 1 : 0) + (timelapse ? 1 : 0) + (thumbnail ? 1 : 0);
   const bool painting = line.picture != nullptr || line.recover || line.no_record ||
                         line.sticky || line.dwell_ms != 0 || line.scan_ms != 0;
   if (alone > 1 || (alone == 1 && painting)) {
-    return usage_error("one thing at a time",
-                       replay ? "--replay" : (sessions ? "--sessions" : "--timelapse"));
+    return usage_error("one thing at a time", replay      ? "--replay"
+                                              : sessions  ? "--sessions"
+                                              : timelapse ? "--timelapse"
+                                                          : "--thumbnail");
   }
   if (speed_given && !replay) return usage_error("--speed is for --replay", "--speed");
   if ((scale_given || seconds_given) && !timelapse) {
@@ -217,6 +251,7 @@ command_line parse_command_line(int argc, const char* const* argv) {
   if (replay) line.request = start_request::replay;
   if (sessions) line.request = start_request::sessions;
   if (timelapse) line.request = start_request::timelapse;
+  if (thumbnail) line.request = start_request::thumbnail;
   return line;
 }
 
@@ -241,12 +276,26 @@ int run_command_line(int argc, const char* const* argv) {
       return list_kept_sessions();
     case start_request::timelapse:
       return run_timelapse(line.source, line.out, line.seconds, line.scale);
+    case start_request::thumbnail:
+      return run_thumbnail(line.source, line.out, line.size);
     case start_request::paint:
       break;
   }
   set_pointer_aids(line.sticky, static_cast<std::uint32_t>(line.dwell_ms),
                    static_cast<std::uint32_t>(line.scan_ms), line.switch_key);
   const bool record = !line.no_record;
+  // A name of digits alone would be taken for a kept session's number.
+  if (line.picture != nullptr && names_a_session(line.picture)) {
+    static char named[session::store_path_size];
+    const bool digits =
+        std::strspn(line.picture, "0123456789") == std::strlen(line.picture);
+    if (std::snprintf(named, sizeof named, "%s%s", digits ? "./" : "", line.picture) >=
+        static_cast<int>(sizeof named)) {
+      std::fprintf(stderr, "duvo: no such session: %s\n", line.picture);
+      return exit_usage;
+    }
+    return run_replay(named, 1);
+  }
   if (!line.recover) return run_recorded(line.picture, record);
   static char kept[state_path_size];
   if (!find_newest_kept_canvas(kept)) {

@@ -14,7 +14,8 @@ enum class start_request : std::uint8_t {
   usage_error,
   replay,
   sessions,
-  timelapse
+  timelapse,
+  thumbnail
 };
 
 struct command_line {
@@ -40,6 +41,9 @@ struct command_line {
   const char* out = nullptr;
   int seconds = 20;
   int scale = 1;
+  // The thumbnail: the picture or session it shows (source), the PNG it writes (out)
+  // and its widest.
+  int size = 0;
   // For a usage error: what was wrong, and the argument at fault.
   const char* fault = nullptr;
   const char* argument = nullptr;

@@ -12,6 +12,7 @@
 #include "formats/byte_hash.h"
 #include "formats/regular_file.h"
 #include "kit/device.h"
+#include "kit/kit.h"
 #include "sessions/recorder.h"
 #include "sessions/replayer.h"
 #include "sessions/session_format.h"
@@ -193,12 +194,18 @@ int run_replay(const char* which, int speed) {
   if (!find_named_session(which, false, path, &save)) return exit_usage;
   session::replay_options options;
   options.speed = speed;
-  if (!session::start_replay(path, options)) return refuse_session(path);
-  static char picture[session::name_limit + 1];
-  const bool named = session::replay_picture(picture);
-  const int status = run_program(named ? picture : nullptr);
-  session::finish_replay();
-  return status;
+  // A seek back plays the run again from its start, unseen up to the moment asked.
+  for (;;) {
+    if (!session::start_replay(path, options)) return refuse_session(path);
+    static char picture[session::name_limit + 1];
+    const bool named = session::replay_picture(picture);
+    const int status = run_program(named ? picture : nullptr);
+    const bool again = session::replay_restart(&options.skip_to_us, &options.speed);
+    session::finish_replay();
+    if (!again) return status;
+    // The quit the seek brought about is the replay's own, not the user's.
+    reset_kit();
+  }
 }
 
 int list_kept_sessions() {

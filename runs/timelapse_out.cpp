@@ -7,11 +7,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
-#include "formats/regular_file.h"
 #include "runs/session_runs.h"
 #include "sessions/session_format.h"
+#include "sessions/session_reader.h"
 #include "sessions/session_store.h"
 #include "shell/kept_canvas.h"
 #include "shell/picture_files.h"
@@ -45,18 +44,6 @@ bool dir_holds(const char* dir, std::uint64_t (*order)(const char*),
   return found;
 }
 
-// A session file anywhere, told by its first bytes: a record no GIF may replace.
-bool starts_a_session(const char* name) {
-  std::int16_t opened = 0;
-  std::FILE* file = open_regular_stream(name, &opened);
-  if (file == nullptr) return false;
-  std::uint8_t head[session::magic.size()];
-  const bool session = std::fread(head, 1, sizeof head, file) == sizeof head &&
-                       std::memcmp(head, session::magic.data(), sizeof head) == 0;
-  std::fclose(file);
-  return session;
-}
-
 }  // namespace
 
 const char* timelapse_out_refusal(const char* out, const char* source) {
@@ -77,7 +64,7 @@ const char* timelapse_out_refusal(const char* out, const char* source) {
   if (same_file(st, picture)) return "the menu sheet";
   find_picture_file(title_file, picture);
   if (same_file(st, picture)) return "the title picture";
-  if (S_ISREG(st.st_mode) && starts_a_session(out)) return "a session file";
+  if (S_ISREG(st.st_mode) && session::starts_a_session(out)) return "a session file";
   return nullptr;
 }
 

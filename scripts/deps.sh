@@ -14,11 +14,13 @@ build_packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgif-dev)
 # the PNGs duvo saves; groff checks the man page; emscripten builds the web page (dpkg-dev
 # unpacks the Debian sources of its libraries), and chromium with node and npm (for
 # playwright-core) drive it in the browser tests; dpkg-dev also makes the Debian
-# package, and lintian, appstream and desktop-file-utils check it.
+# package, and lintian, appstream and desktop-file-utils check it, with
+# shared-mime-info and glib's gio, which tell a session file's type from the
+# package's own MIME entry.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-utils
                clang libclang-rt-14-dev python3 python3-pil imagemagick gifsicle pngcheck
                libpng-tools groff-base emscripten chromium nodejs dpkg-dev lintian
-               appstream desktop-file-utils)
+               appstream desktop-file-utils shared-mime-info libglib2.0-bin)
 packages=("${build_packages[@]}")
 tests=1
 if [ "${1:-}" = "--build" ]; then

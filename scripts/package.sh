@@ -109,8 +109,12 @@ Description: small paint program with sprays, stamps and bubbles
  palette panel or from the picture itself, all driven by the mouse from menu
  strips at the bottom of the canvas.
  .
- Pictures load and save as PCX or PNG files, every step can be undone, and a
- canvas with unsaved work is kept when duvo ends.
+ Pictures load and save as PCX, PNG or GIF files, every step can be undone,
+ and a canvas with unsaved work is kept when duvo ends.
+ .
+ Every run is recorded: duvo --replay plays a painting again exactly as it
+ was made and duvo --timelapse makes an animated GIF of it. The same program
+ is also built as a web page that works offline on phones and tablets.
 EOF
 (cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
 chmod 0644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"

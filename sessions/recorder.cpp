@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "formats/change_codec.h"
+#include "kit/device.h"
 #include "kit/kit.h"
 #include "sessions/session_store.h"
 #include "sessions/session_writer.h"
@@ -31,8 +32,9 @@ char path[store_path_size] = {};
 clock_guess guess;
 bool clock_started = false;
 std::uint64_t first_now = 0, last_block_now = 0;
-// A block is written at least this often, so a crash loses little.
-constexpr std::uint64_t block_period_us = 30000000;
+// A block is written at the first clock reading once the window shows, and then at
+// least this often, so a crash loses at most the last two seconds.
+constexpr std::uint64_t block_period_us = 2000000;
 
 pointer last_pointer;
 std::uint64_t pointer_run = 0;
@@ -105,7 +107,13 @@ void write_block() {
   if (tap_misses > 0) put_number(tap_stream, tap_misses * 2);
   key_misses = close_noes = drop_misses = tap_misses = 0;
   if (!file_made && !make_file()) return;
-  if (!writer_flush()) give_up();
+  if (!writer_flush()) {
+    give_up();
+    return;
+  }
+  // A device whose files live in memory (the page) carries the block to its lasting
+  // storage too, so a closed tab keeps the run up to here.
+  device_keep_file(path);
 }
 
 // Makes room in stream s for an entry of size bytes, writing a block first if need be.
@@ -209,7 +217,10 @@ void record_clock(std::uint64_t now) {
   }
   put_number(clock_stream, zigzag(static_cast<std::int64_t>(now - guess.expected())));
   guess.read(now);
-  if (now - last_block_now >= block_period_us) {
+  if (!file_made && display_seen) {
+    last_block_now = now;
+    write_block();
+  } else if (file_made && now - last_block_now >= block_period_us) {
     last_block_now = now;
     write_block();
   }

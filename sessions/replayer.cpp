@@ -10,6 +10,7 @@
 #include "devices/real_device.h"
 #include "formats/change_codec.h"
 #include "kit/kit.h"
+#include "sessions/replay_window.h"
 
 namespace duvo::session {
 namespace {
@@ -22,8 +23,6 @@ char name[4096] = {};
 
 clock_guess guess;
 bool clock_started = false;
-std::uint64_t record_start = 0, real_start = 0, paused_total = 0, paused_at = 0;
-bool paused = false;
 bool menu_wait = false;
 std::uint64_t active_us = 0;
 // No step of the time-lapse's clock is longer than this.
@@ -93,49 +92,11 @@ cursor* entry_of(stream s) {
   }
 }
 
-// Space pauses and resumes, Escape or the close button ends; nothing else the user
-// does reaches the replayed program.
-void look_at_user() {
-  std::uint8_t byte = 0;
-  while (real::device_poll_key(&byte)) {
-    if (byte == 0) {
-      real::device_poll_key(&byte);
-    } else if (byte == ' ') {
-      const std::uint64_t now = real::device_now_us();
-      if (paused) paused_total += now - paused_at;
-      paused_at = now;
-      paused = !paused;
-    } else if (byte == 27) {
-      stop_with(nullptr);
-    }
-  }
-  char path[256];
-  while (real::device_take_dropped_file(path, sizeof path)) {
-  }
-  while (real::device_take_tap()) {
-  }
-  if (real::device_close_requested()) stop_with(nullptr);
-}
-
-// How often a paced wait looks at the user's keys.
-constexpr std::uint64_t user_look_us = 40000;
-
-// Sleeps until the real clock stands where the record's stood at t.
-void pace_to(std::uint64_t t) {
+// Sleeps until the real clock stands where the record's stood at t; the user may end
+// the replay meanwhile, or seek back.
+void pace_until(std::uint64_t t) {
   if (!clock_started || options.headless) return;
-  const std::uint64_t offset =
-      t > record_start ? (t - record_start) / options.speed : 0;
-  for (;;) {
-    look_at_user();
-    if (ended) return;
-    const std::uint64_t now = real::device_now_us();
-    const std::uint64_t due = real_start + offset + paused_total;
-    if (!paused && now >= due) return;
-    // In short sleeps, so the user's keys are looked at often.
-    const std::uint64_t until =
-        paused ? now + user_look_us : std::min(due, now + user_look_us);
-    real::device_wait(until, false);
-  }
+  if (!pace_to(t, guess.last)) stop_with(nullptr);
 }
 
 // The next clock reading, when this block holds it.
@@ -157,8 +118,9 @@ bool start_replay(const char* path, const replay_options& asked) {
   active = true;
   ended = false;
   guess = {};
-  clock_started = paused = menu_wait = false;
-  record_start = real_start = paused_total = paused_at = active_us = 0;
+  clock_started = menu_wait = false;
+  active_us = 0;
+  if (!options.headless) pace_begin(options.speed, found.length_us, options.skip_to_us);
   last_pointer = {};
   pointer_run = key_misses = close_noes = drop_misses = tap_misses = 0;
   key_ready = close_ready = close_given = drop_ready = tap_ready = false;
@@ -191,8 +153,7 @@ std::uint64_t replay_clock() {
   }
   if (!clock_started) {
     clock_started = true;
-    record_start = now;
-    real_start = options.headless ? 0 : real::device_now_us();
+    if (!options.headless) pace_started(now);
   } else if (!menu_wait) {
     active_us += std::min(now - guess.last, active_step_cap_us);
   }
@@ -206,7 +167,7 @@ void replay_wait(std::uint64_t until, bool input_wakes) {
   if (!input_wakes) guess.timed_wait(until);
   if (input_wakes) menu_wait = true;
   if (options.headless) return;
-  pace_to(input_wakes ? std::min(until, peek_clock()) : until);
+  pace_until(input_wakes ? std::min(until, peek_clock()) : until);
 }
 
 pointer replay_pointer() {
@@ -388,6 +349,24 @@ bool replay_save(std::int16_t* result) {
   *result = static_cast<std::int16_t>(recorded);
   if (++saves == options.stop_after_save) ended = true;
   return true;
+}
+
+bool replay_shows_frames() {
+  return active && !options.headless && !ended && !pace_skipping();
+}
+
+void replay_hold_frame(const std::uint8_t* pixels, const std::uint8_t* palette,
+                       bool cursor) {
+  if (active && !options.headless && !ended) pace_hold_frame(pixels, palette, cursor);
+}
+
+void replay_hold_end() {
+  if (active && !options.headless)
+    pace_hold_end(!found.ended || found.end_why != ended_at_way_out, guess.last);
+}
+
+bool replay_restart(std::uint64_t* to_us, int* speed) {
+  return active && !options.headless && pace_restart(to_us, speed);
 }
 
 void set_frame_watch(void (*fn)()) { frame_watch = fn; }

@@ -20,6 +20,9 @@ struct replay_options {
   int stop_after_save = 0;
   // Where the replay stops early is not said (a pass that has been said already).
   bool quiet = false;
+  // In a window: replayed unseen up to this far from the start, then shown (a seek
+  // back replays from the start).
+  std::uint64_t skip_to_us = 0;
 };
 
 // Reads the record at path through and makes ready to replay it; false (nothing
@@ -50,6 +53,19 @@ bool replay_picture(char* name);
 std::uint32_t replay_seed(std::uint32_t seed);
 bool replay_load(std::int16_t* result, std::uint8_t* canvas);
 bool replay_save(std::int16_t* result);
+
+// In a window: whether the frame the program presents now is shown (not while a
+// seek runs unseen, nor after the record's end); one that is not is kept by
+// replay_hold_frame, to be shown where the seek ends.
+bool replay_shows_frames();
+void replay_hold_frame(const std::uint8_t* pixels, const std::uint8_t* palette,
+                       bool cursor);
+// In a window, as the replayed program closes its display: at the record's end the
+// last frame is held, the title saying so, until Escape, the close button or a seek.
+void replay_hold_end();
+// Whether the user asked for a seek back: the replay is to start again, unseen up to
+// *to_us from its start, in the same window, at *speed.
+bool replay_restart(std::uint64_t* to_us, int* speed);
 
 // For the time-lapse and tests: fn is called at each frame presented, recording or
 // replaying (while the replay runs); nullptr stops it.

@@ -16,6 +16,19 @@ namespace {
 // A replay without a window opens none.
 bool windowless() { return session::replay_headless(); }
 
+// A replay starting again for a seek back keeps its window open across the restart.
+bool kept_open = false;
+
+// Whether a replay in a window shows this frame: not while a seek runs unseen (the
+// frame is kept for where it ends), nor after the record's end (its last frame
+// stays).
+bool shown(const std::uint8_t* pixels, const std::uint8_t* palette, bool cursor_shown) {
+  if (!replaying()) return true;
+  if (session::replay_shows_frames()) return true;
+  session::replay_hold_frame(pixels, palette, cursor_shown);
+  return false;
+}
+
 }  // namespace
 
 // What only changes the window goes to it, when there is one; nothing is noted.
@@ -29,9 +42,25 @@ bool windowless() { return session::replay_headless(); }
 // The calls the run depends on, each recorded or replayed in its own way.
 bool device_open() {
   if (windowless()) return true;
+  if (kept_open) {
+    kept_open = false;
+    return true;
+  }
   const bool opened = real::device_open();
   if (opened) session::record_display_opened();
   return opened;
+}
+
+void device_close() {
+  if (windowless()) return;
+  if (replaying()) {
+    session::replay_hold_end();
+    std::uint64_t to = 0;
+    int speed = 1;
+    kept_open = session::replay_restart(&to, &speed);
+    if (kept_open) return;
+  }
+  real::device_close();
 }
 
 bool device_has_mouse() {
@@ -44,7 +73,17 @@ bool device_has_mouse() {
 void device_present(const std::uint8_t* pixels, const std::uint8_t* palette,
                     bool cursor_shown) {
   session::watch_frame();
-  if (!windowless()) real::device_present(pixels, palette, cursor_shown);
+  if (!windowless() && shown(pixels, palette, cursor_shown)) {
+    real::device_present(pixels, palette, cursor_shown);
+  }
+}
+
+// A replay's window keeps the run's last frame, not the erased pages of its way out.
+void device_present_closing(const std::uint8_t* pixels, const std::uint8_t* palette,
+                            bool cursor_shown) {
+  if (!windowless() && !replaying()) {
+    real::device_present_closing(pixels, palette, cursor_shown);
+  }
 }
 
 void device_pointer(std::int16_t* x, std::int16_t* y, std::int16_t* buttons) {
@@ -110,6 +149,11 @@ bool device_close_requested() {
 void device_wake_from_signal() {
   session::record_signal();
   if (!windowless()) real::device_wake_from_signal();
+}
+
+// A replay's window says where the replay is, not what the replayed program named.
+void device_set_title(const char* title) {
+  if (!replaying()) real::device_set_title(title);
 }
 
 bool device_take_dropped_file(char* path, std::size_t size) {

@@ -9,6 +9,19 @@
 // Each stream holds one kind of answer in the order the program asked for it, so a
 // replay takes each from its own stream; a block holds every answer of one stretch of
 // the run. Numbers are LEB128 varints, signed ones zigzagged.
+//
+// One file replays alike in every build (the desktop's and the page's, whose
+// WebAssembly has 32-bit longs and pointers): the program's parts compute in
+// fixed-width integers (std::int16_t, std::uint32_t and so on), never in long or
+// size_t beyond counts that stay small; the one random generator is the program's own
+// 32-bit one, seeded from the record; the only floating-point sums (the sprays'
+// offsets) are of halves and quarters of small integers, exact in a double, with no
+// library maths and no fused multiply-add (-ffp-contract=off); and the order of
+// events is the program's own, since each kind of answer is taken from its stream
+// as the program asks, however a device delivered it. Each build's own answers (the
+// page's pointer events, its clock) are recorded as answers, never worked out again.
+// tests/sessions/cross_build/ records a table of runs with one build and replays it
+// with the other, frame for frame.
 #pragma once
 
 #include <array>

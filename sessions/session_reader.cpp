@@ -212,6 +212,17 @@ bool check_clock(cursor& c) {
 
 }  // namespace
 
+bool starts_a_session(const char* path) {
+  std::int16_t opened = 0;
+  std::FILE* head_file = open_regular_stream(path, &opened);
+  if (head_file == nullptr) return false;
+  std::uint8_t head[magic.size()];
+  const bool session = std::fread(head, 1, sizeof head, head_file) == sizeof head &&
+                       std::memcmp(head, magic.data(), sizeof head) == 0;
+  std::fclose(head_file);
+  return session;
+}
+
 bool reader_open(const char* path, summary* found, bool look_for_hash,
                  std::uint64_t wanted_hash) {
   reader_close();

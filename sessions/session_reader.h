@@ -41,6 +41,9 @@ struct summary {
 // look_for_hash.
 bool reader_open(const char* path, summary* found, bool look_for_hash = false,
                  std::uint64_t wanted_hash = 0);
+// Whether the plain file at path begins as a session file does (its magic bytes);
+// false for anything else, a FIFO among them, which is never opened.
+bool starts_a_session(const char* path);
 // Reads the next block's streams; false when there is none.
 bool reader_next_block();
 // The stream s of the block read last.

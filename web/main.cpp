@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
   // A tab can be closed, or crash, at any moment, with no way out for the program
   // to take: the canvas is kept after every step.
   duvo::keep_canvas_at_every_step(true);
-  // The run's session is kept in memory only, out of the browser's storage: it serves
-  // the time-lapse of this run, and goes with the tab.
-  duvo::keep_sessions_in("/duvo-sessions");
+  // The run's session is kept where the desktop keeps it, under the state directory
+  // the page sets inside the browser's storage, each block carried there as it is
+  // written, so a closed tab keeps the run up to its last block.
   // The working directory is the store of the pictures the person saved or dropped:
   // the program's own two come from its data directory alone.
   duvo::take_pictures_from_working_dir(false);

@@ -30,6 +30,9 @@ function kib(bytes) {
 }
 
 function becomeFull(why) {
+  // Said as the storage fills, not again at every write out while it stays full (a
+  // run's record goes out every two seconds), so what the bar said since stays.
+  if (full) return;
   full = true;
   say('The browser\'s storage is full (' + why + '): pictures cannot be saved here ' +
       'until room is made (remove pictures or other sites\' data in the browser\'s ' +

@@ -2,8 +2,9 @@
 """A run in the real window, recorded, then watched again.
 
 The run paints a stroke, saves it and closes the window. Its session then: replays
-in the window at --speed 8 and writes nothing (no picture, no kept canvas, no new
-session); gives a time-lapse GIF (read back by Pillow) whose last frame is the
+in the window at --speed 8, holding its last frame at the end until Escape, and
+writes nothing (no picture, no kept canvas, no new session), pauses with Space and
+jumps to its end with End; gives a time-lapse GIF (read back by Pillow) whose last frame is the
 window's last frame on the canvas, and, asked for by the saved picture, one whose
 last frame is that picture in its colours, within the frame
 bound and near --seconds. A picture no kept session saved is refused.
@@ -68,34 +69,56 @@ def press_keys(app, keys):
                         f"printing {app.output()!r}")
 
 
-def replay_with_keys(run, options, first, pause, then):
+def wait_title(app, part, timeout=120):
+    """Waits until the replay's window title holds part, or the program ends."""
+    def seen():
+        return app.proc.poll() is not None or part in app.window_name()
+    wait_until(seen, timeout, 0.1)
+    return part in app.window_name() if app.proc.poll() is None else False
+
+
+def replay_with_keys(run, options, first, pause, then, held_frame=None):
     """Replays the newest session in a window of its own, presses the keys first,
-    waits pause seconds, presses then; the seconds the replay took and its status.
-    On a loaded machine the window may show late in the replay, or refuse a key a
-    moment: a case whose keys did not land while it ran is run again, up to 3 times."""
+    waits pause seconds, presses then; the seconds until the replay ended (holding
+    its last frame, or closed), its status once Escape closes it, and its output;
+    held_frame, a list, gets the frame the window holds at the end. On a loaded
+    machine the window may show late in the replay, or refuse a key a moment: a case
+    whose keys did not land while it ran is run again, up to 3 times."""
     for attempt in range(3):
         try:
-            return replay_once(run, options, first, pause, then)
+            return replay_once(run, options, first, pause, then, held_frame)
         except KeyMissed:
             if attempt == 2:
                 raise
             time.sleep(1)
 
 
-def replay_once(run, options, first, pause, then):
+def replay_once(run, options, first, pause, then, held_frame):
     app = e2e.xsession.App(run.server, [run.args.duvo, "--replay", *options], run.cwd)
     try:
         # Timed from the window's showing: a loaded machine's start-up varies more
         # than the pause being measured.
-        app.wait_window("duvo")
+        app.wait_window(".*duvo replay")
         started = time.monotonic()
         if first:
             press_keys(app, first)
         time.sleep(pause)
         if then:
             press_keys(app, then)
+        held = wait_title(app, "ended (Escape closes)")
+        took = time.monotonic() - started
+        if held and held_frame is not None:
+            # The last frame's own pixels, not the erased pages of the way out.
+            time.sleep(0.5)
+            held_frame.append(app.page())
+        if held:
+            # The window goes as Escape goes down: the key's release may find it gone.
+            try:
+                app.key("Escape")
+            except subprocess.CalledProcessError:
+                pass
         status = app.wait_exit(120)
-        return time.monotonic() - started, status
+        return took, status, app.output()
     finally:
         app.__exit__(None, None, None)
 
@@ -137,26 +160,40 @@ def case_record(args):
         check("saved tl.pcx" in listed and listed.splitlines()[1].startswith("1 "),
               f"--sessions lists {listed!r}")
 
-        # Replayed in the window, eight times faster: nothing is written.
-        before = files_under(run.cwd) + files_under(run.server.state_home)
-        replay = subprocess.run([args.duvo, "--replay", "1", "--speed", "8"], cwd=run.cwd,
-                                env=run.server.env, capture_output=True, text=True,
-                                timeout=120)
-        check(replay.returncode == 0 and replay.stderr == "",
-              f"replay ended {replay.returncode} with {replay.stderr!r}")
-        check(files_under(run.cwd) + files_under(run.server.state_home) == before,
-              "the replay wrote something")
+        # Replayed in the window, eight times faster, holding its last frame at the end
+        # until Escape: nothing is written.
+        # (The window's program writes its output beside it, as every run here does.)
+        def written():
+            return [f for f in files_under(run.cwd) + files_under(run.server.state_home)
+                    if os.path.basename(f[0]) != "program-output.txt"]
+        before = written()
+        held = []
+        _, status, said = replay_with_keys(run, ["1", "--speed", "8"], [], 0, [], held)
+        check(status == 0 and said == "", f"replay ended {status} with {said!r}")
+        check(written() == before, "the replay wrote something")
+        check(held, "the replay did not hold its end")
+        kept, shown = held[0].load(), last.load()
+        ignore = e2e.cursor_boxes([run.pointer])
+        bad = [(x, y) for y in range(STRIP_TOP) for x in range(PAGE_W)
+               if not e2e.in_boxes(x, y, ignore) and not e2e.close_to(kept[x, y], shown[x, y])]
+        check(not bad, f"the held end differs from the run's last frame at {bad[:3]}")
 
         # Space pauses the replay and resumes it; Escape ends it.
-        plain_took, status = replay_with_keys(run, ["--speed", "2"], [], 0, [])
+        plain_took, status, _ = replay_with_keys(run, ["--speed", "2"], [], 0, [])
         check(status == 0, f"a replay at speed 2 ended with status {status}")
-        paused_took, status = replay_with_keys(run, ["--speed", "2"], ["space"], 3.0, ["space"])
+        paused_took, status, _ = replay_with_keys(run, ["--speed", "2"], ["space"], 3.0,
+                                                  ["space"])
         check(status == 0 and paused_took >= plain_took + 1.5,
               f"a replay paused for 3 s took {paused_took:.1f} s against {plain_took:.1f} s; "
               f"status {status}")
+        # End jumps to the end at once, which holds the last frame.
+        end_took, status, _ = replay_with_keys(run, ["--speed", "2"], ["End"], 0, [])
+        check(status == 0 and end_took < plain_took / 2 + 1,
+              f"End reached the end after {end_took:.1f} s against {plain_took:.1f} s, "
+              f"status {status}")
         # Paused at once, the replay would wait for ever: only Escape can end it, however
         # far a loaded machine's start-up let it run before the window showed.
-        ended_after, status = replay_with_keys(run, [], ["space"], 0.5, ["Escape"])
+        ended_after, status, _ = replay_with_keys(run, [], ["space"], 0.5, ["Escape"])
         check(status == 0 and ended_after < 30,
               f"Escape ended the paused replay after {ended_after:.1f} s, status {status}")
 

@@ -6,7 +6,7 @@
 # under $DISPLAY), one version everywhere, the changelog against NEWS.md, and the
 # web archive. The release files are made under a umask that lets the group
 # write, as on a shared machine, and nothing they hold may be written by any but
-# its owner.
+# its owner. Session files have their MIME type, opened by duvo --replay.
 #
 #     bash tests/package/run.sh        (scripts/test.sh runs it under its Xvfb)
 #
@@ -72,17 +72,19 @@ desktop_clean() {
   local out
   out="$(desktop-file-validate "$1" 2>&1)" && [ -z "$out" ] || { echo "$out"; return 1; }
 }
-check "desktop-file-validate reports nothing" desktop_clean \
-  "$tmp/unpacked/usr/share/applications/duvo.desktop"
+applications="$tmp/unpacked/usr/share/applications"
+check "desktop-file-validate reports nothing" desktop_clean "$applications/duvo.desktop"
+check "desktop-file-validate reports nothing of the replay's entry" desktop_clean \
+  "$applications/duvo-replay.desktop"
 # What the software centre says the package provides, it provides: the program,
-# and the picture types the desktop entry opens.
+# and the types its desktop entries open (the pictures, and sessions replayed).
 entry_provides() {
   local binary types opened
   for binary in $(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo"); do
     [ -x "$tmp/unpacked/usr/bin/$binary" ] || { echo "no program usr/bin/$binary"; return 1; }
   done
   types="$(sed -n 's:.*<mediatype>\(.*\)</mediatype>.*:\1:p' "$metainfo" | sort)"
-  opened="$(sed -n 's/^MimeType=//p' "$tmp/unpacked/usr/share/applications/duvo.desktop" |
+  opened="$(sed -n 's/^MimeType=//p' "$applications/duvo.desktop" "$applications/duvo-replay.desktop" |
             tr ';' '\n' | sed '/^$/d' | sort)"
   [ -n "$types" ] && [ "$types" = "$opened" ] ||
     { echo "the entry's types:" $types; echo "the desktop entry's:" $opened; return 1; }
@@ -164,6 +166,87 @@ starts_window() {
   [ "$status" -eq 0 ] || { echo "ended with status $status:"; cat "$tmp/duvo.log"; return 1; }
 }
 check "the unpacked program opens its window" starts_window
+
+# The run above left its session: the package's MIME entry, with the system's own,
+# tells it a duvo session by its first bytes under any name, and by .duvo; the
+# entry that opens the type replays it.
+session_type() {
+  local session mime="$tmp/mime" name type
+  session="$(find "$tmp/state/duvo/sessions" -name '*.duvo' -type f | head -n 1)"
+  [ -n "$session" ] || { echo "the window's run left no session"; return 1; }
+  mkdir -p "$mime/mime/packages"
+  cp /usr/share/mime/packages/freedesktop.org.xml "$tmp/unpacked/usr/share/mime/packages/duvo.xml" \
+    "$mime/mime/packages/" || return 1
+  update-mime-database "$mime/mime" || return 1
+  cp "$session" "$tmp/painting"
+  printf 'not yet\n' >"$tmp/empty.duvo"
+  for name in "$tmp/painting" "$session" "$tmp/empty.duvo"; do
+    type="$(XDG_DATA_HOME="$mime" XDG_DATA_DIRS="$mime" gio info -a standard::content-type "$name" |
+            sed -n 's/^ *standard::content-type: //p')"
+    [ "$type" = application/x-duvo-session ] || { echo "$name is '$type'"; return 1; }
+  done
+  grep -qx 'MimeType=application/x-duvo-session;' "$applications/duvo-replay.desktop" &&
+    grep -qx 'Exec=duvo --replay %f' "$applications/duvo-replay.desktop" ||
+    { echo "no entry opens the type with duvo --replay"; return 1; }
+}
+check "session files have their type, opened by duvo --replay" session_type
+
+# That session, named where a picture would be, replays in the window and holds its
+# last frame, its title saying so, until Escape.
+replays_named_session() {
+  [ -s "$tmp/painting" ] || { echo "no session kept by the window's run"; return 1; }
+  (cd "$tmp/elsewhere" && exec env XDG_STATE_HOME="$tmp/state" "$tmp/unpacked/usr/bin/duvo" \
+     "$tmp/painting" >"$tmp/replay.log" 2>&1) &
+  local pid=$! window="" i status
+  for i in $(seq 200); do
+    kill -0 "$pid" 2>/dev/null || break
+    window="$(xdotool search --onlyvisible --pid "$pid" --name 'ended \(Escape closes\)' 2>/dev/null |
+              head -n 1)"
+    [ -z "$window" ] || break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid"
+    echo "no replay window holding its end within 20 s:"
+    cat "$tmp/replay.log"
+    return 1
+  fi
+  xdotool key --window "$window" Escape 2>/dev/null
+  for i in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; echo "Escape did not close it"; return 1; }
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || { echo "ended with status $status:"; cat "$tmp/replay.log"; return 1; }
+}
+check "the unpacked program replays a session named as a picture" replays_named_session
+
+# The thumbnailer entry runs the unpacked program as a file manager runs it, for a
+# PCX picture and the session; a file that is neither gives status 2 and nothing.
+thumbnails() {
+  local entry="$tmp/unpacked/usr/share/thumbnailers/duvo.thumbnailer" exec input out
+  [ -f "$entry" ] || { echo "no usr/share/thumbnailers/duvo.thumbnailer"; return 1; }
+  grep -qx 'MimeType=image/x-pcx;image/vnd.zbrush.pcx;application/x-duvo-session;' "$entry" ||
+    { echo "the entry's types:"; grep MimeType "$entry"; return 1; }
+  exec="$(sed -n 's/^Exec=duvo //p' "$entry")"
+  [ -n "$exec" ] || { echo "the entry runs no duvo"; return 1; }
+  for input in "$tmp/unpacked/usr/share/duvo/duvo02.chk" "$tmp/painting"; do
+    out="$tmp/thumb-$(basename "$input").png"
+    # %i the input, %o the output, %s the size.
+    eval "set -- $(sed "s|%i|'$input'|; s|%o|'$out'|; s|%s|128|" <<<"$exec")"
+    "$tmp/unpacked/usr/bin/duvo" "$@" || { echo "status $? for $input"; return 1; }
+    # The PNG's header: width 128, height 96.
+    [ "$(od -An -tx1 -j16 -N8 "$out" | tr -d ' ')" = 0000008000000060 ] ||
+      { echo "$out is not a PNG 128 x 96"; return 1; }
+  done
+  printf 'not a picture\n' >"$tmp/text.pcx"
+  "$tmp/unpacked/usr/bin/duvo" --thumbnail "$tmp/text.pcx" "$tmp/thumb-text.png" 128 2>/dev/null
+  [ $? -eq 2 ] && [ ! -e "$tmp/thumb-text.png" ] || { echo "a text file was made a thumbnail"; return 1; }
+}
+check "the thumbnailer entry makes thumbnails of a PCX picture and a session" thumbnails
 
 # The version printed, the man page's header, the entry's newest release and
 # NEWS.md's newest heading.

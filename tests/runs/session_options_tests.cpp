@@ -183,6 +183,7 @@ TEST(SessionOptions, AFifoIsNoSessionAndIsNeverWaitedOn) {
   };
   const fifo_case cases[] = {
       {{"--replay", "fifo.duvo"}, false, 2, "duvo: not a session file: fifo.duvo\n"},
+      {{"fifo.duvo"}, false, 2, "duvo: not a session file: fifo.duvo\n"},
       {{"--timelapse", "fifo.duvo", "out.gif"},
        false,
        2,
@@ -346,7 +347,7 @@ TEST(SessionOptions, TheListShowsEachRunsLengthAndSaves) {
   std::ofstream(
       std::filesystem::path(path).parent_path() / "session-20200101-000000.duvo",
       std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(ends[0]));
+      .write(bytes.data(), static_cast<std::streamsize>(ends[ends.size() - 2]));
 
   const char* argv[] = {"duvo", "--sessions"};
   ::testing::internal::CaptureStdout();

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "kit/key_codes.h"
 #include "runs/command_line.h"
 #include "runs/timelapse.h"
+#include "sessions/session_reader.h"
 #include "tests/fixtures/recorded_run.h"
 
 // Every time the program moves the user's pointer on the device below the session
@@ -156,6 +158,49 @@ TEST(Replay, ARunEndedByASignalEndsSoAgain) {
   EXPECT_EQ(again.frames, run.frames);
 }
 
+// A session named where a picture would be replays, told by its first bytes or by
+// its .duvo name (a name of digits alone is a file, not a kept session's number); a
+// .duvo that is no session says so. None of them is recorded.
+TEST(Replay, ASessionNamedWhereAPictureWouldBeReplaysIt) {
+  picture_dir dir;
+  run_seen run;
+  const std::string path = record_long_run(&run);
+  std::ofstream("broken.duvo") << "no session\n";
+  struct named_case {
+    const char* name;
+    int status;  // -1: the run's own
+    std::string said;
+  };
+  const named_case cases[] = {
+      {"painting.duvo", -1, ""},
+      {"PAINTING.DUVO", -1, ""},
+      {"painting", -1, ""},
+      {"7", -1, ""},
+      {"broken.duvo", 2, "duvo: not a session file: broken.duvo\n"},
+  };
+  for (const named_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.said.empty()) std::filesystem::copy_file(path, c.name);
+    const auto before = files_under(dir.kept_dir().parent_path());
+    script::reset();
+    frames_seen.clear();
+    session::set_frame_watch(note_frame);
+    const char* argv[] = {"duvo", c.name};
+    ::testing::internal::CaptureStderr();
+    const int status = run_command_line(2, argv);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
+    session::set_frame_watch(nullptr);
+    EXPECT_EQ(files_under(dir.kept_dir().parent_path()), before) << "nothing recorded";
+    if (c.status >= 0) {
+      EXPECT_EQ(status, c.status);
+      EXPECT_TRUE(frames_seen.empty());
+    } else {
+      EXPECT_EQ(status, run.status);
+      EXPECT_EQ(frames_seen, run.frames);
+    }
+  }
+}
+
 // The file without its last block, the end of the run with it.
 TEST(Replay, ARecordCutShortStopsWithItsMessage) {
   picture_dir dir;
@@ -183,19 +228,28 @@ TEST(Replay, ARecordCutShortStopsWithItsMessage) {
   }
 }
 
-// A long run reaches the disk as it goes: the file as a crash would leave it, half a
-// minute in and with no save, replays that far and says it is cut short.
-TEST(Recording, ALongRunReachesTheDiskAsItGoes) {
+// A run reaches the disk as it goes: a block is on the disk at the first poll, and
+// the file as a crash would leave it two seconds later, with no save, replays that
+// far and says it is cut short.
+TEST(Recording, ARunReachesTheDiskFromItsFirstSecondAndEveryTwoAfter) {
   picture_dir dir;
   const sheet_pixels sheet = load_sheet();
   script::reset();
   script::key(' ');
   script_stroke(sheet, 60);
   script::mouse(300, 100, 2, 2);
-  static bool copied;
-  copied = false;
+  static bool copied, first_poll_seen;
+  static std::size_t first_blocks;
+  copied = first_poll_seen = false;
+  first_blocks = 0;
   script::set_poll_observer([] {
-    if (script::mouse_left() == 20) script::advance_clock(31000000);
+    if (!first_poll_seen) {
+      first_poll_seen = true;
+      if (session::recording_path()[0] != '\0') {
+        first_blocks = block_ends(file_bytes(session::recording_path())).size();
+      }
+    }
+    if (script::mouse_left() == 20) script::advance_clock(2100000);
     if (script::mouse_left() != 5 || session::recording_path()[0] == '\0') return;
     std::error_code error;
     copied = std::filesystem::copy_file(session::recording_path(), "crash.duvo", error);
@@ -205,7 +259,8 @@ TEST(Recording, ALongRunReachesTheDiskAsItGoes) {
   const run_seen run = record_run(nullptr, &path);
   ::testing::internal::GetCapturedStderr();
   script::set_poll_observer(nullptr);
-  ASSERT_TRUE(copied) << "nothing was on the disk half a minute in";
+  EXPECT_GE(first_blocks, 1u) << "nothing was on the disk at the first poll";
+  ASSERT_TRUE(copied) << "nothing was on the disk two seconds in";
 
   script::reset();
   ::testing::internal::CaptureStderr();
@@ -401,6 +456,136 @@ TEST(Recording, StopsAtItsSizeLimitAndSaysSoOnce) {
   EXPECT_EQ(found.end_why, session::ended_at_size_limit);
   EXPECT_GT(found.loads, loads / 2);
   EXPECT_LT(found.loads, loads);
+}
+
+}  // namespace
+}  // namespace duvo
+
+namespace duvo {
+namespace {
+
+using namespace duvo::testing;
+
+// A run of about half a minute on the scripted clock, every poll a fifth of a
+// second after the last, so a seek lands near the moment asked for.
+std::string record_half_minute(run_seen* seen, std::uint64_t* length_us) {
+  script::set_poll_observer([] { script::advance_clock(200000); });
+  const std::string path = record_long_run(seen);
+  script::set_poll_observer(nullptr);
+  session::summary found;
+  EXPECT_TRUE(session::reader_open(path.c_str(), &found));
+  session::reader_close();
+  *length_us = found.length_us;
+  return path;
+}
+
+// The replay's keys, typed at moments of the replay, and where it ends: the last
+// frame held with the title saying so until Escape, whatever was pressed, reached on
+// the scripted clock after about the time each key leaves.
+TEST(Replay, TheSeekAndSpeedKeysAndTheHeldEnd) {
+  picture_dir dir;
+  run_seen run;
+  std::uint64_t length = 0;
+  const std::string path = record_half_minute(&run, &length);
+  ASSERT_GT(length, 25000000u) << "the run needs half a minute";
+  struct key_case {
+    const char* name;
+    std::vector<std::uint8_t> keys;  // typed together
+    std::uint64_t at_us;             // after the replay's start
+    std::int64_t took_beyond_us;     // the replay's time beside the run's
+    bool started_again;              // a seek back: the run's frames twice, in part
+    std::int64_t slack_us = 2500000;
+  };
+  const std::int64_t all = static_cast<std::int64_t>(length);
+  const key_case cases[] = {
+      {"no key", {}, 0, 0, false},
+      {"Right at once", {0, key_codes::right}, 0, -10000000, false},
+      {"End at once", {0, key_codes::end}, 0, -all, false},
+      {"+ at once", {'+'}, 0, -all / 2, false},
+      {"+ then - at once", {'+', '-'}, 0, 0, false},
+      {"Home after five seconds", {0, key_codes::home}, 5000000, 5000000, true},
+      // A seek lands at the first wait at or past the moment asked, and this run's
+      // strokes go six seconds without one.
+      {"Left after fifteen seconds",
+       {0, key_codes::left},
+       15000000,
+       7000000,
+       true,
+       4000000},
+  };
+  for (const key_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    script::reset();
+    for (const std::uint8_t byte : c.keys) script::held_key(byte, c.at_us);
+    // The user is there until long after the end, and then presses Escape.
+    script::held_key(key_codes::escape, 4 * length);
+    frames_seen.clear();
+    static std::uint64_t last_frame_us;
+    last_frame_us = 0;
+    session::set_frame_watch([] {
+      note_frame();
+      last_frame_us = script::now_us();
+    });
+    const char* argv[] = {"duvo", "--replay", path.c_str()};
+    ::testing::internal::CaptureStderr();
+    const int status = run_command_line(3, argv);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    session::set_frame_watch(nullptr);
+    EXPECT_EQ(status, run.status);
+    const std::vector<std::uint8_t> shown(script::shown_pixels(),
+                                          script::shown_pixels() + page_size);
+    EXPECT_EQ(shown, run.last_frame) << "the last frame held";
+    EXPECT_NE(
+        std::string(script::shown_title()).find("ended (Escape closes) - duvo replay"),
+        std::string::npos)
+        << script::shown_title();
+    if (c.started_again) {
+      EXPECT_GT(frames_seen.size(), run.frames.size()) << "played again from the start";
+    } else {
+      EXPECT_EQ(frames_seen, run.frames);
+    }
+    // The last frame came about when the keys leave it; the end held until Escape.
+    const std::int64_t took = static_cast<std::int64_t>(last_frame_us);
+    EXPECT_NEAR(took - all, c.took_beyond_us, c.slack_us) << "took " << took;
+    EXPECT_GE(script::now_us(), 4 * length) << "held until Escape";
+  }
+}
+
+// The title says where the replay is, a record cut short says so as it holds.
+TEST(Replay, TheTitleGivesTheTimeAndACutShortEnd) {
+  picture_dir dir;
+  run_seen run;
+  std::uint64_t length = 0;
+  const std::string path = record_half_minute(&run, &length);
+  const std::vector<char> bytes = file_bytes(path);
+  const std::vector<std::size_t> ends = block_ends(bytes);
+  ASSERT_GE(ends.size(), 3u);
+  std::ofstream("cut.duvo", std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(ends[ends.size() - 2]));
+  static std::vector<std::string> titles;
+  titles.clear();
+  script::reset();
+  script::set_poll_observer(nullptr);
+  frames_seen.clear();
+  session::set_frame_watch([] {
+    if (titles.empty() || titles.back() != script::shown_title()) {
+      titles.push_back(script::shown_title());
+    }
+  });
+  const char* argv[] = {"duvo", "--replay", "cut.duvo"};
+  ::testing::internal::CaptureStderr();
+  run_command_line(3, argv);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "duvo: the record is cut short here; the replay stops: cut.duvo\n");
+  session::set_frame_watch(nullptr);
+  // A record cut short does not know its length.
+  const char* first = "0:00 - duvo replay";
+  ASSERT_FALSE(titles.empty());
+  EXPECT_EQ(titles.front(), first);
+  EXPECT_GT(titles.size(), 10u) << "a title a second";
+  EXPECT_NE(std::string(script::shown_title()).find(", cut short here (Escape closes)"),
+            std::string::npos)
+      << script::shown_title();
 }
 
 }  // namespace

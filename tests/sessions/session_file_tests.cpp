@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -89,15 +90,22 @@ recorded plain_run() {
 
 TEST(SessionFile, AWriteOrSyncThatFailsEndsTheRecordAndThePaintingGoesOn) {
   const recorded plain = plain_run();
+  // Blocks: the first as the window shows, those written every two seconds, the
+  // save's (the first synced) and the last.
   const std::vector<std::size_t> ends = block_ends(plain.file);
-  ASSERT_EQ(ends.size(), 2u) << "the save's block and the last";
-  ASSERT_EQ(ends[1], plain.file.size());
+  ASSERT_GE(ends.size(), 3u) << "the first block, the save's and the last";
+  ASSERT_EQ(ends.back(), plain.file.size());
   EXPECT_EQ(plain.record_lines, std::vector<std::string>{});
   EXPECT_TRUE(plain.recording_after_save);
-  // The save's block reached the disk before the run went on, and the end did.
-  EXPECT_EQ(
-      session_faults().synced_sizes,
-      (std::vector<off_t>{static_cast<off_t>(ends[0]), static_cast<off_t>(ends[1])}));
+  ASSERT_EQ(session_faults().synced_sizes.size(), 2u);
+  const std::size_t save = static_cast<std::size_t>(
+      std::find(ends.begin(), ends.end(),
+                static_cast<std::size_t>(session_faults().synced_sizes[0])) -
+      ends.begin());
+  const std::size_t last = ends.size() - 1;
+  ASSERT_GT(save, 0u) << "the save's block comes after the first";
+  ASSERT_LT(save, last) << "the save's block reached the disk before the run went on";
+  EXPECT_EQ(session_faults().synced_sizes[1], static_cast<off_t>(ends[last]));
 
   struct fault_case {
     const char* name;
@@ -106,9 +114,10 @@ TEST(SessionFile, AWriteOrSyncThatFailsEndsTheRecordAndThePaintingGoesOn) {
     std::size_t kept;  // the bytes the file holds after
     bool recording_after_save;
   };
-  const auto writes_fail = [](int before, int error) {
+  // The header is the file's first write, block i its write i + 1.
+  const auto block_fails = [](std::size_t block, int error) {
     session_file_faults f;
-    f.writes_before_failure = before;
+    f.writes_before_failure = static_cast<int>(block) + 1;
     f.write_error = error;
     return f;
   };
@@ -119,11 +128,14 @@ TEST(SessionFile, AWriteOrSyncThatFailsEndsTheRecordAndThePaintingGoesOn) {
     return f;
   };
   const fault_case cases[] = {
-      {"the save's block on a full disk", writes_fail(1, ENOSPC), ENOSPC,
+      {"the first block on a full disk", block_fails(0, ENOSPC), ENOSPC,
        session::header_bytes, false},
-      {"the last block on a full disk", writes_fail(2, ENOSPC), ENOSPC, ends[0], true},
-      {"the save's sync", syncs_fail(0, EIO), EIO, ends[0], false},
-      {"the last sync", syncs_fail(1, EIO), EIO, ends[1], true},
+      {"the save's block on a full disk", block_fails(save, ENOSPC), ENOSPC,
+       ends[save - 1], false},
+      {"the last block on a full disk", block_fails(last, ENOSPC), ENOSPC,
+       ends[last - 1], true},
+      {"the save's sync", syncs_fail(0, EIO), EIO, ends[save], false},
+      {"the last sync", syncs_fail(1, EIO), EIO, ends[last], true},
   };
   for (const fault_case& c : cases) {
     SCOPED_TRACE(c.name);

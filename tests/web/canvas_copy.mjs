@@ -27,7 +27,9 @@ async function strayNames(page) {
     } catch (e) {
       return [];
     }
-    return names.filter((n) => n !== '.' && n !== '..' && !/^unsaved-\d{8}-\d{6}(-\d+)?\.pcx$/.test(n));
+    // The kept canvases, and the folder of the kept sessions beside them.
+    return names.filter((n) => n !== '.' && n !== '..' && n !== 'sessions' &&
+                               !/^unsaved-\d{8}-\d{6}(-\d+)?\.pcx$/.test(n));
   }, KEPT_DIR);
 }
 

@@ -535,7 +535,7 @@ class Monkey {
   async readStopped() {
     await Promise.race([this.s.cdp.send('Runtime.terminateExecution'), sleep(5000)]);
     return Promise.race([this.page.evaluate(() => {
-      const FS = window.Module.FS, dir = '/duvo-sessions';
+      const FS = window.Module.FS, dir = '/duvo/.state/duvo/sessions';
       const names = FS.readdir(dir).filter((n) => n.endsWith('.duvo')).sort();
       const bytes = FS.readFile(dir + '/' + names[names.length - 1]);
       let s = '';

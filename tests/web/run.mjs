@@ -2,11 +2,14 @@
 // checked against the colour indices the page shows (window.duvo.pixels()).
 //
 //     node run.mjs --site DIR --expected EXE --probe EXE --artefacts DIR [--duvo EXE]
+//                  --session-check EXE --session-check-web JS --data DIR
 //
 // --expected is the desktop build's web_expected_canvas, which paints the same input
 // on the scripted device; --probe its png_probe, which loads and saves PNGs as the
 // desktop does (png_case.mjs); --duvo the desktop program, which reads back the
-// session a failing run of the monkey (monkey.mjs) keeps. The monkey runs last, once
+// session a failing run of the monkey (monkey.mjs) keeps; --session-check and
+// --session-check-web the session checker of each build, --data the two pictures
+// (session_builds.mjs). The monkey runs last, once
 // with its fixed seed and once with a fresh one. Chromium comes from DUVO_CHROMIUM or `chromium` on PATH.
 // Ends on one line in the form of CTest's summary.
 import { execFileSync } from 'node:child_process';
@@ -29,6 +32,9 @@ import { MONKEY_SEED, freshSeed, runMonkey } from './monkey.mjs';
 import { timelapseCases } from './timelapse.mjs';
 import { sleepCases } from './sleeps.mjs';
 import { storageKeysPasteCases } from './storage_keys_paste.mjs';
+import { sessionBuildsCases } from './session_builds.mjs';
+import { keptSessionCases } from './kept_sessions.mjs';
+import { playerCases } from './player.mjs';
 import { noMouseCases } from './no_mouse.mjs';
 
 import { CANVAS_COLOR, FILE_MENU, Failure, H, HITMAP_TOP, MAIN, NEXT, PREVIOUS, RIGHT, RING_NEXT, RING_PREVIOUS, SETTLE,
@@ -432,6 +438,7 @@ async function main() {
   let cc = 1;
   const cases = [
     ['title and its key', () => titleCase(s)],
+    ...sessionBuildsCases({ native: a['session-check'], web: a['session-check-web'], data: a.data }),
     ['every menu and the ring', () => menusCase(s)],
     ...barCases({ s, check, sleep, sheet, MAIN, RIGHT, SETTLE }),
     ['freehand line and disc stamp: the desktop\'s pixels', () => exactPixelsCase(s, a.expected)],
@@ -443,6 +450,8 @@ async function main() {
     ['Open picture… copies into storage and loads', () => openPictureCase(s, a.artefacts)],
     ...clipboardCases(t),
     ...keptCanvasCases(t),
+    ...keptSessionCases(t, a.duvo),
+    ...playerCases(t, a['session-check']),
     ...canvasCopyCases({ ...touchThings, session: t.session, encodePcx }),
     ...storageKeysPasteCases({ ...t, saveName, encodePcx }),
     ['offline: a reload with the network off paints, saves and loads; a half-done build is not served, a new build is taken whole', () => offlineCase(t)],

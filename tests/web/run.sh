@@ -19,7 +19,11 @@ if [ ! -x "$helper" ]; then
   exit 1
 fi
 bash scripts/web.sh --build-only >/dev/null
+# The page's session checker, which replays the desktop's sessions under node.
+NODE_PATH=/usr/share/nodejs cmake --build build-web --target session_check -j4 >/dev/null
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 rm -rf build-web/test-artefacts
 exec node tests/web/run.mjs --site build-web/site --expected "$helper" \
-  --probe "$desktop/tests/formats/png/png_probe" --artefacts build-web/test-artefacts --duvo "$desktop/duvo"
+  --probe "$desktop/tests/formats/png/png_probe" --artefacts build-web/test-artefacts --duvo "$desktop/duvo" \
+  --session-check "$desktop/tests/sessions/cross_build/session_check" \
+  --session-check-web build-web/tests/sessions/cross_build/session_check.js --data data

@@ -1,0 +1,170 @@
+// The player: a page of its own that plays a session file in a canvas, with the
+// program's own replay (duvo --replay, as the desktop's window plays it): the
+// session named by ?session=URL (of the same site), or a file chosen or dropped.
+// Its buttons are the replay's keys; the program's title says where it is.
+const W = 320, H = 240;
+const DATA_DIR = '@DUVO_WEB_DATA_DIR@';
+const PICTURES = ['duvo01.chk', 'duvo02.chk'];
+const SESSION = '/session.duvo';
+const MAGIC = [0x7f, 0x44, 0x55, 0x56, 0x4f, 0x52, 0x45, 0x43];
+
+const canvas = document.getElementById('screen');
+const context = canvas.getContext('2d', { alpha: false });
+const said = document.getElementById('said');
+const time = document.getElementById('time');
+const keys = [];
+let frameView = null, wake = null, wakeTimer = 0, wakeOnInput = false;
+let started = false;
+
+// The largest whole scale that fits the window, the buttons below.
+function fit() {
+  const room = Math.max(1, Math.min(Math.floor(innerWidth / W),
+                                    Math.floor((innerHeight - 120) / H)));
+  canvas.style.width = W * room + 'px';
+  canvas.style.height = H * room + 'px';
+}
+addEventListener('resize', fit);
+fit();
+
+function key(name) {
+  keys.push({ name, mods: 0 });
+  if (wake && wakeOnInput) {
+    clearTimeout(wakeTimer);
+    const w = wake;
+    wake = null;
+    w();
+  }
+}
+const buttons = { start: 'Home', back: 'ArrowLeft', play: ' ', on: 'ArrowRight', end: 'End',
+                  slower: '-', faster: '+' };
+for (const [id, name] of Object.entries(buttons)) {
+  document.getElementById(id).addEventListener('click', () => key(name));
+}
+canvas.addEventListener('keydown', (e) => {
+  if ([' ', 'ArrowLeft', 'ArrowRight', 'Home', 'End', '+', '-', '='].includes(e.key)) {
+    e.preventDefault();
+    key(e.key);
+  }
+});
+// The program names its window with the replay's time; the player shows it.
+new MutationObserver(() => {
+  time.textContent = document.title.replace(/ - duvo replay$/, '');
+}).observe(document.querySelector('title'), { childList: true, characterData: true, subtree: true });
+
+const calls = {
+  closeRequested: false,
+  open(frame) {
+    frameView = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, frame, W * H * 4), W, H);
+    canvas.focus();
+    // Every file of this visit has come: the site's offline worker keeps them all,
+    // so the player works without the network once seen (its page does the same).
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('offline_worker.js', { updateViaCache: 'none' })
+        .catch((e) => console.warn('duvo: no offline worker: ' + e));
+    }
+    return true;
+  },
+  close() {},
+  ended(status) {
+    if (status !== 0 && said.textContent === '') said.textContent = 'The session could not be played.';
+  },
+  show(x, y, w, h) {
+    context.putImageData(frameView, 0, 0, x, y, w, h);
+  },
+  // The player takes no pointer, gamepad or aids: the replay answers for the run.
+  takePointerEvents: () => [],
+  takePadEvents: () => [],
+  takeAids: () => null,
+  showDwell() {},
+  showRightArmed() {},
+  textEntry() {},
+  showStatus() {},
+  takeKey: () => (keys.length > 0 ? keys.shift() : null),
+  takeInputSeen: () => keys.length > 0,
+  takeDroppedFile: () => null,
+  takeCopyRequest: () => null,
+  keepFile() {},
+  storageBudgets() {},
+  sleep(ms, resume, inputWakes) {
+    wake = resume;
+    wakeOnInput = inputWakes;
+    wakeTimer = setTimeout(() => {
+      wake = null;
+      resume();
+    }, Math.max(0, ms));
+  },
+  wakeDueIn: () => -1,
+};
+// Any other call the page's device makes (what the bar offers the painting) has
+// nothing to do in a replay.
+const web = new Proxy(calls, { get: (o, name) => (name in o ? o[name] : () => null) });
+
+// Says plainly why a file is not played, or where its record stops.
+function say(text) {
+  said.textContent = text.replace(/^duvo: /, '').replace(/: \/session\.duvo$/, '');
+}
+
+function play(bytes, name) {
+  if (started) {
+    // One program a page: a second session is played by a fresh page.
+    location.reload();
+    return;
+  }
+  if (bytes.length < MAGIC.length || MAGIC.some((b, i) => bytes[i] !== b)) {
+    say(`${name} is not a duvo session: a session file begins with duvo's own mark.`);
+    return;
+  }
+  started = true;
+  document.getElementById('pick').hidden = true;
+  document.getElementById('controls').hidden = false;
+  const pictures = PICTURES.map((p) => fetch(p).then((r) => (r.ok ? r.arrayBuffer() : null), () => null));
+  window.Module = {
+    duvoWeb: web,
+    arguments: ['--replay', SESSION],
+    print: () => {},
+    printErr: (text) => {
+      if (/cut short|not a session|empty session|cannot read|stops here|left its record/.test(text)) {
+        say(text.includes('cut short') ? 'The record is cut short here: the run was not recorded to its end.'
+                                       : text);
+      }
+    },
+    preRun: [() => {
+      Module.FS.writeFile(SESSION, bytes);
+      Module.addRunDependency('duvo-pictures');
+      Promise.all(pictures).then((buffers) => {
+        Module.FS.mkdirTree(DATA_DIR);
+        buffers.forEach((b, i) => {
+          if (b !== null) Module.FS.writeFile(DATA_DIR + '/' + PICTURES[i], new Uint8Array(b));
+        });
+        Module.removeRunDependency('duvo-pictures');
+      });
+    }],
+  };
+  const script = document.createElement('script');
+  script.src = 'duvo.js';
+  document.body.appendChild(script);
+}
+
+function playFile(file) {
+  if (file) file.arrayBuffer().then((b) => play(new Uint8Array(b), file.name));
+}
+document.getElementById('file').addEventListener('change', (e) => playFile(e.target.files[0]));
+addEventListener('dragover', (e) => e.preventDefault());
+addEventListener('drop', (e) => {
+  e.preventDefault();
+  playFile(e.dataTransfer.files[0]);
+});
+
+const named = new URLSearchParams(location.search).get('session');
+if (named !== null) {
+  const url = new URL(named, location.href);
+  if (url.origin !== location.origin) {
+    say('The player plays sessions of its own site only.');
+  } else {
+    fetch(url).then((r) => {
+      if (!r.ok) throw new Error(`${r.status} ${r.statusText}`);
+      return r.arrayBuffer();
+    }).then((b) => play(new Uint8Array(b), url.pathname.split('/').pop()),
+            (e) => say(`The session ${named} could not be fetched: ${e.message}.`));
+  }
+}
