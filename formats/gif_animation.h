@@ -11,7 +11,8 @@ namespace duvo {
 
 // Starts the GIF at name for pages of 320 x 240 shown scale times bigger, looping
 // for ever, its colour table the 768 6-bit components of palette.
-bool gif_animation_begin(const char* name, int scale, const std::uint8_t* palette);
+bool gif_animation_begin(const char* name, int scale, const std::uint8_t* palette,
+                         const std::uint8_t* last_page = nullptr);
 // Adds the rectangle (left, top, width, height) of page (320 x 240 indices), shown
 // for delay_cs hundredths of a second; a palette unlike the first is given to the
 // frame itself (nullptr: the first).

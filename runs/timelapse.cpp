@@ -44,6 +44,12 @@ int frames = 0;
 std::uint64_t squeeze_permille = 1000;
 std::uint64_t pending_cs = 0;
 std::uint64_t last_active_us = 0;
+std::array<std::uint8_t, page_size>
+    sampled;  // the canvas as the first pass last saw it
+std::uint64_t sampled_us = 0;
+// The frames shown in this pass so far, and in all of the first pass.
+int watches = 0;
+int first_pass_watches = 0;
 
 // The rectangle where a and b differ; width 0 when nowhere.
 rect changed(const std::uint8_t* a, const std::uint8_t* b) {
@@ -88,11 +94,22 @@ void watch() {
   if (session::replay_polls() == 0) return;
   last_active_us = session::replay_active_us();
   std::memcpy(latest_palette.data(), palette_in_force(), 768);
+  // The first pass keeps the canvas once a second of painting: the last one kept
+  // orders the GIF's colour table, the colours used most first.
+  if (!writing && last_active_us >= sampled_us + 1000000) {
+    take_canvas(sampled);
+    sampled_us = last_active_us;
+  }
+  ++watches;
   if (!writing || failed) return;
-  // The canvas as it stands whenever a frame is shown: the last of them ends the GIF.
-  take_canvas(canvas);
+  // The canvas as it stands when a frame may be due, and at the last few frames
+  // shown (the first pass counted them: the replay is the same), the last of which
+  // ends the GIF; a copy at every frame shown would cost more than the coding.
   const std::uint64_t now_cs = gif_cs(last_active_us);
-  if (have_pending && now_cs < pending_cs + frame_cs) return;
+  const bool due = !have_pending || now_cs >= pending_cs + frame_cs;
+  if (!due && watches + 2 < first_pass_watches) return;
+  take_canvas(canvas);
+  if (!due) return;
   const std::uint8_t* against = have_pending ? pending.data() : previous.data();
   rect r = changed(canvas.data(), against);
   if (frames == 0 && !have_pending) r = {0, 0, screen_width, screen_height};
@@ -138,8 +155,13 @@ int run_timelapse(const char* source, const char* out, int seconds, int scale) {
   writing = failed = have_pending = false;
   frames = 0;
   last_active_us = 0;
+  sampled_us = 0;
+  sampled.fill(0);
+  watches = 0;
   if (!replay_once(path, stop_after_save, false)) return refuse_session(path);
   session::finish_replay();
+  first_pass_watches = watches;
+  watches = 0;
   const std::uint64_t painting_cs = last_active_us / 10000;
   const std::uint64_t room_cs = static_cast<std::uint64_t>(seconds) * 100 - hold_cs;
   squeeze_permille = painting_cs > room_cs ? room_cs * 1000 / painting_cs : 1000;
@@ -151,7 +173,8 @@ int run_timelapse(const char* source, const char* out, int seconds, int scale) {
   // shown in another carries its own.
   canvas.fill(0);
   errno = 0;
-  const bool begun = gif_animation_begin(out, scale, latest_palette.data());
+  const bool begun =
+      gif_animation_begin(out, scale, latest_palette.data(), sampled.data());
   if (!begun) write_error = errno;
   // Where the record stops early was said by the first pass.
   if (begun) replay_once(path, stop_after_save, true);

@@ -17,8 +17,8 @@ from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "png"))
-import png_pictures_test as shared  # noqa: E402
-from png_pictures_test import W, H  # noqa: E402
+import png_pictures_tests as shared  # noqa: E402
+from png_pictures_tests import W, H  # noqa: E402
 
 ROOT = os.path.join(HERE, "..", "..", "..")
 
