@@ -1,9 +1,10 @@
 // The time-lapse's animated GIF, written record by record into the atomic writer.
 // Each frame is cut to the rectangle where the canvas shown so far differs from the
 // page, then coded in the smallest of a few ways: opaque or with the unchanged
-// pixels transparent (their gaps in a run of one colour filled, or not), in the
-// global colour table or in a local one of the colours the frame uses; the LZW
-// encoder counts each way's bytes before one is written.
+// pixels transparent (their gaps in a run of one colour filled, across the ends of
+// rows, or not), in the global colour table (the run's colours, the most drawn
+// first) or in a local one of the colours the frame uses; the LZW encoder counts
+// each way's bytes before one is written.
 #include "formats/gif_animation.h"
 
 #include <algorithm>
@@ -21,14 +22,14 @@ namespace {
 
 bool open = false;
 // The global table's size in bits once the header is out; 0 before. Given the
-// run's last canvas, it holds the colours of that canvas and of the first frame,
-// the most used first, so that most frames code in the narrow codes of a few low
+// counts of the colours the run draws, it holds those and the first frame's, the
+// most used first, so that most frames code in the narrow codes of a few low
 // entries; else the palette up to the largest index of the first frame's page. A
 // frame that needs a colour it lacks brings a table of its own.
 int global_bits = 0;
 // Each palette index's entry in the global table, -1 where it has none.
 std::array<std::int16_t, 256> global_of;
-std::array<std::uint32_t, 256> last_counts;  // the last canvas's, when given
+std::array<std::uint32_t, 256> last_counts;  // how much the run draws each, if given
 bool ordered = false;
 int zoom = 1;
 std::array<std::uint8_t, 768> first_palette;  // the run's first, 6-bit
@@ -122,9 +123,10 @@ rect changed_in(const std::uint8_t* page, rect r) {
 // lies in a gap of at most this many pixels between two of one colour that it shows
 // too: then it keeps that colour, and the run goes on unbroken, which often codes
 // shorter than a run cut by a hole.
-constexpr int widest_gap = 16;
+constexpr int widest_gap = 32;
 
-// Returns how many pixels it filled.
+// Over width pixels (a whole frame's, row after row, as the coder reads them);
+// returns how many pixels it filled.
 int fill_gaps(std::uint8_t* coded, const std::uint8_t* own, int width, int transparent,
               int widest) {
   int filled = 0;
@@ -148,31 +150,46 @@ int fill_gaps(std::uint8_t* coded, const std::uint8_t* own, int width, int trans
   return filled;
 }
 
-// Codes the rectangle of page the way c says into sink.
+// Codes the rectangle of page the way c says into sink. The transparent ways are
+// coded into one buffer first, so their gaps are filled across the ends of rows,
+// as the LZW coder reads them: one stream.
+// With base_kept, c is the way coded just before but for its gaps, none filled
+// here: its pixels before the filling are kept from then.
 bool code_frame(const std::uint8_t* page, rect r, coding& c, lzw_sink sink,
-                void* context, std::size_t* bytes) {
+                void* context, std::size_t* bytes, bool base_kept = false) {
   c.filled = 0;
   lzw_encoder lzw;
   lzw_begin(&lzw, c.code_bits, sink, context);
-  static std::array<std::uint8_t, screen_width> coded, own;
+  static std::array<std::uint8_t, page_size> coded, own, base;
+  const std::size_t n = static_cast<std::size_t>(r.width) * r.height;
+  if (c.transparent && base_kept) {
+    std::memcpy(coded.data(), base.data(), n);
+  } else if (c.transparent) {
+    const auto t = static_cast<std::uint8_t>(c.transparent_index);
+    for (int y = r.top; y < r.top + r.height; ++y) {
+      const std::uint8_t* p = page + y * screen_width + r.left;
+      const int at = (y - r.top) * r.width;
+      const std::uint8_t* same = unchanged_at.data() + at;
+      for (int x = 0; x < r.width; ++x) coded[at + x] = same[x] ? t : c.index[p[x]];
+      // Its own colour only where the table holds it.
+      if (c.gap > 0)
+        for (int x = 0; x < r.width; ++x)
+          own[at + x] = c.table_bits == 0 || used_changed[p[x]] ? c.index[p[x]] : t;
+    }
+    if (c.gap > 0) {
+      std::memcpy(base.data(), coded.data(), n);
+      c.filled = fill_gaps(coded.data(), own.data(), r.width * r.height, t, c.gap);
+    }
+  }
+  static std::array<std::uint8_t, screen_width> mapped;
   for (int y = r.top; y < r.top + r.height; ++y) {
     const std::uint8_t* p = page + y * screen_width + r.left;
     const std::uint8_t* line = p;
-    if (!c.transparent && c.mapped) {
-      for (int x = 0; x < r.width; ++x) coded[x] = c.index[p[x]];
-      line = coded.data();
-    } else if (c.transparent) {
-      const std::uint8_t* same = unchanged_at.data() + (y - r.top) * r.width;
-      const auto t = static_cast<std::uint8_t>(c.transparent_index);
-      for (int x = 0; x < r.width; ++x) coded[x] = same[x] ? t : c.index[p[x]];
-      if (c.gap > 0) {
-        // Its own colour only where the table holds it.
-        for (int x = 0; x < r.width; ++x)
-          own[x] = c.table_bits == 0 || used_changed[p[x]] ? c.index[p[x]] : t;
-        c.filled +=
-            fill_gaps(coded.data(), own.data(), r.width, c.transparent_index, c.gap);
-      }
-      line = coded.data();
+    if (c.transparent) {
+      line = coded.data() + (y - r.top) * r.width;
+    } else if (c.mapped) {
+      for (int x = 0; x < r.width; ++x) mapped[x] = c.index[p[x]];
+      line = mapped.data();
     }
     if (zoom > 1) {
       for (int x = 0; x < r.width; ++x)
@@ -217,8 +234,8 @@ bool make_local(coding* c, const std::array<bool, 256>& used, bool transparent,
   return true;
 }
 
-// The global table from the first frame's page: its colours and the last canvas's,
-// the most used first (identity up to the page's largest index without the last).
+// The global table at the first frame's page: its colours and those the run draws,
+// the most used first (without counts, the palette up to the page's largest index).
 int order_global_table(const std::uint8_t* page) {
   global_of.fill(-1);
   global_table = first_table;
@@ -258,7 +275,7 @@ bool put_header(int bits) {
 }  // namespace
 
 bool gif_animation_begin(const char* name, int scale, const std::uint8_t* palette,
-                         const std::uint8_t* last_page) {
+                         const std::uint32_t* colour_counts) {
   gif_animation_abandon();
   if (scale < 1 || scale > largest_scale || !atomic_file_begin(name)) return false;
   zoom = scale;
@@ -270,10 +287,9 @@ bool gif_animation_begin(const char* name, int scale, const std::uint8_t* palett
   std::memcpy(shown_palette.data(), palette, 768);
   // The header waits for the first frame, which says how much of the table is used.
   global_bits = 0;
-  ordered = last_page != nullptr;
+  ordered = colour_counts != nullptr;
   last_counts.fill(0);
-  if (ordered)
-    for (int i = 0; i < page_size; ++i) ++last_counts[last_page[i]];
+  if (ordered) std::copy(colour_counts, colour_counts + 256, last_counts.begin());
   return true;
 }
 
@@ -401,14 +417,20 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
     }
     count = kept_ways;
   }
-  // Each transparent way once more with no gap filled: which codes shorter depends
-  // on the frame.
-  for (int i = 0, n = count; i < n; ++i) {
+  // Each transparent way once more with no gap filled, just after it (which shares
+  // its pixels before the filling): which codes shorter depends on the frame.
+  static std::array<coding, 8> weighed;
+  int weighed_count = 0;
+  for (int i = 0; i < count; ++i) {
+    weighed[weighed_count++] = ways[i];
     if (!ways[i].transparent) continue;
-    ways[count] = ways[i];
-    ways[count].like = i;
-    ways[count++].gap = 0;
+    coding& bare = weighed[weighed_count];
+    bare = ways[i];
+    bare.like = weighed_count++ - 1;
+    bare.gap = 0;
   }
+  ways = weighed;
+  count = weighed_count;
   // The best so far stays in one kept buffer; the next is coded into the other.
   int best = -1, best_kept = 0;
   for (int i = 0; i < count; ++i) {
@@ -419,7 +441,7 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
     kept[into].used = 0;
     kept[into].whole = true;
     std::size_t data = 0;
-    code_frame(page, r, c, to_kept, &kept[into], &data);
+    code_frame(page, r, c, to_kept, &kept[into], &data, c.like >= 0 && c.like == i - 1);
     c.bytes = data + (c.table_bits > 0 ? std::size_t{3} << c.table_bits
                                        : (own_table ? 768 : 0));
     if (best < 0 || c.bytes < ways[best].bytes) {

@@ -287,6 +287,22 @@ TEST(Timelapse, EndsOnThePictureAskedForWithinItsLength) {
   EXPECT_NEAR(total_cs(with_rest), plain_cs, 300);
 }
 
+// Squeezed into a few seconds, so each frame stands for many polls, the time-lapse
+// still ends on the canvas the run ended on: the one kept at the way out, whose
+// last stroke ran to the end of the painting.
+TEST(Timelapse, EndsOnTheCanvasTheRunEndedOnWhenSqueezed) {
+  picture_dir dir;
+  const std::string session = record_three_strokes();
+  std::string kept;
+  for (const auto& e : std::filesystem::directory_iterator(dir.kept_dir())) {
+    if (e.path().extension() == ".pcx") kept = e.path();
+  }
+  ASSERT_NE(kept, "") << "the last stroke was never saved";
+  ASSERT_EQ(timelapse(session, "short.gif", 3, 1), exit_quit);
+  const animation gif = read_animation("short.gif");
+  EXPECT_EQ(gif.last, shown_in(pixels_of(kept.c_str()), palette_of(kept.c_str())));
+}
+
 // A run that loads a picture of other colours (it loads in the sheet's): every frame
 // of its time-lapse, not only the last, is in the colours the run showed, and the GIF
 // plays in a loop for ever.

@@ -3,10 +3,9 @@
 // that changes nothing, a stretch in another palette, a frame of all 256 colours)
 // and, beside it, every frame as it must look once composited: the canvas in red,
 // green and blue, scaled, each rectangle drawn in its frame's palette. With
-// "ordered", the writer is given a last canvas of some of the run's colours (most of
+// "ordered", the writer is given counts of some of the run's colours (most of
 // a few, none of others), which orders its global table.
 //   gif_animation_probe OUT.gif EXPECTED.rgb SCALE [FRAMES [ordered]]
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -73,13 +72,12 @@ int main(int argc, char** argv) {
   const int w = screen_width * scale, h = screen_height * scale;
   std::vector<std::uint8_t> shown(static_cast<std::size_t>(w) * h * 3);
   std::FILE* expected = std::fopen(argv[2], "wb");
-  // Colours 40 to 0, each more common than the one before.
-  std::vector<std::uint8_t> last(page_size);
-  for (int i = 0; i < page_size; ++i)
-    last[i] = static_cast<std::uint8_t>(40 - static_cast<int>(std::sqrt(i % 1681)));
+  // Colours 40 to 0, each more common than the one before; none of the others.
+  std::uint32_t counts[256] = {};
+  for (int i = 0; i <= 40; ++i) counts[i] = static_cast<std::uint32_t>(2 * i + 1);
   const bool ordered = argc > 5 && std::strcmp(argv[5], "ordered") == 0;
   if (expected == nullptr ||
-      !gif_animation_begin(argv[1], scale, first, ordered ? last.data() : nullptr))
+      !gif_animation_begin(argv[1], scale, first, ordered ? counts : nullptr))
     return 65;
   for (int n = 0; n < frames; ++n) {
     box b{0, 0, screen_width, screen_height};
