@@ -121,26 +121,28 @@ std::size_t decode_whole_tokens(pcx_decoder* d, const std::uint8_t* data,
                   static_cast<std::size_t>(shown - column));
       int spoilt = column;  // the end of what stores may have overwritten
       while (column < shown && i + 1 < size) {
+        // A count first, its value the byte after it: told from the byte alone, so
+        // a run of counts (stripes) takes no word of lone bytes.
+        const int first = data[i];
+        if (first >= 192) {
+          const int n = first - 192;
+          if (column + n > shown) break;
+          fill_run(row + column, data[i + 1], n);
+          column += n;
+          i += 2;
+          continue;
+        }
         if (column + 8 <= shown && i + 8 <= size) {
           const std::uint64_t x = load8(data + i);
           const std::uint64_t counts = x & (x << 1) & 0x8080808080808080ull;
+          // The first byte is lone, so at least one.
           const int lone =
               counts == 0 ? 8 : static_cast<int>(first_nonzero_byte(counts));
-          if (lone > 0) {
-            store<std::uint64_t>(row + column, x);
-            spoilt = std::max(spoilt, column + 8);
-            column += lone;
-            i += static_cast<std::size_t>(lone);
-            continue;
-          }
-          // A count first, its value the byte after it.
-          const int n = data[i] - 192;
-          if (column + n <= shown) {
-            fill_run(row + column, data[i + 1], n);
-            column += n;
-            i += 2;
-            continue;
-          }
+          store<std::uint64_t>(row + column, x);
+          spoilt = std::max(spoilt, column + 8);
+          column += lone;
+          i += static_cast<std::size_t>(lone);
+          continue;
         }
         const int counted = is_count(data[i]);
         const int n = token_pixels(data[i], counted);
