@@ -44,9 +44,9 @@ int frames = 0;
 std::uint64_t squeeze_permille = 1000;
 std::uint64_t pending_cs = 0;
 std::uint64_t last_active_us = 0;
-// The first pass's canvas once two seconds of painting, and how many pixels of each
-// colour those canvases held in all: the colours the frames will draw, the most
-// used first in the GIF's colour table.
+// The first pass's canvas once two seconds of painting, and how much of each colour
+// those canvases held in all (every fourth pixel counted): the colours the frames
+// will draw, the most used first in the GIF's colour table.
 std::array<std::uint8_t, page_size> sampled;
 std::array<std::uint32_t, 256> drawn;
 std::uint64_t sampled_us = 0;
@@ -130,12 +130,12 @@ void watch() {
   const bool last_few = watches + 64 >= first_pass_watches;
   if (!due && !last_few) return;
   // A canvas as it was (a rest) is found by a compare alone, with no copy.
-  const std::uint8_t* against = have_pending ? pending.data() : previous.data();
+  const auto& shown_last = have_pending ? pending : previous;
   const bool first = frames == 0 && !have_pending;
-  if (!first && !last_few && canvas_is(have_pending ? pending : previous)) return;
+  if (!first && !last_few && canvas_is(shown_last)) return;
   take_canvas(canvas);
   if (!due) return;
-  rect r = changed(canvas.data(), against);
+  rect r = changed(canvas.data(), shown_last.data());
   if (frames == 0 && !have_pending) r = {0, 0, screen_width, screen_height};
   if (r.width == 0) return;
   write_pending(now_cs);
