@@ -1,9 +1,10 @@
 // The time-lapse's animated GIF, written record by record into the atomic writer.
 // Each frame is cut to the rectangle where the canvas shown so far differs from the
 // page, then coded in the smallest of a few ways: opaque or with the unchanged
-// pixels transparent (their gaps in a run of one colour filled, or not), in the
-// global colour table or in a local one of the colours the frame uses; the LZW
-// encoder counts each way's bytes before one is written.
+// pixels transparent (their gaps in a run of one colour filled, across the ends of
+// rows, or not), in the global colour table (the run's colours, the most drawn
+// first) or in a local one of the colours the frame uses; the LZW encoder counts
+// each way's bytes before one is written.
 #include "formats/gif_animation.h"
 
 #include <algorithm>
@@ -20,13 +21,20 @@ namespace duvo {
 namespace {
 
 bool open = false;
-// The global table's size in bits once the header is out; 0 before. It holds the
-// palette up to the largest index of the first frame's page, which is all most
-// runs paint with; a frame that needs more brings a table of its own.
+// The global table's size in bits once the header is out; 0 before. Given the
+// counts of the colours the run draws, it holds those and the first frame's, the
+// most used first, so that most frames code in the narrow codes of a few low
+// entries; else the palette up to the largest index of the first frame's page. A
+// frame that needs a colour it lacks brings a table of its own.
 int global_bits = 0;
+// Each palette index's entry in the global table, -1 where it has none.
+std::array<std::int16_t, 256> global_of;
+std::array<std::uint32_t, 256> last_counts;  // how much the run draws each, if given
+bool ordered = false;
 int zoom = 1;
 std::array<std::uint8_t, 768> first_palette;  // the run's first, 6-bit
-std::array<std::uint8_t, 768> first_table;    // the global colour table, 8-bit
+std::array<std::uint8_t, 768> first_table;    // the first palette's table, 8-bit
+std::array<std::uint8_t, 768> global_table;   // the global colour table, as written
 // What a viewer shows once the frames so far are drawn: each pixel's index, and in
 // the high byte the era of the palette it was drawn in (a new era at each change of
 // palette), so a pixel counts as unchanged only in the colours it shows; 0 is
@@ -81,6 +89,7 @@ struct coding {
   int gap;        // the widest gap of unchanged pixels filled (0: none)
   int filled;     // how many pixels its gaps took, once coded
   int like;       // the way it is, but for its gaps (-1: none)
+  bool mapped;    // index is not the identity: opaque pixels are looked up
   std::array<std::uint8_t, 256> index;  // page index -> coded index
   std::array<std::uint8_t, 768> table;  // a local table's colours
   std::size_t bytes;                    // what it costs, table included
@@ -114,9 +123,10 @@ rect changed_in(const std::uint8_t* page, rect r) {
 // lies in a gap of at most this many pixels between two of one colour that it shows
 // too: then it keeps that colour, and the run goes on unbroken, which often codes
 // shorter than a run cut by a hole.
-constexpr int widest_gap = 16;
+constexpr int widest_gap = 32;
 
-// Returns how many pixels it filled.
+// Over width pixels (a whole frame's, row after row, as the coder reads them);
+// returns how many pixels it filled.
 int fill_gaps(std::uint8_t* coded, const std::uint8_t* own, int width, int transparent,
               int widest) {
   int filled = 0;
@@ -140,31 +150,46 @@ int fill_gaps(std::uint8_t* coded, const std::uint8_t* own, int width, int trans
   return filled;
 }
 
-// Codes the rectangle of page the way c says into sink.
+// Codes the rectangle of page the way c says into sink. The transparent ways are
+// coded into one buffer first, so their gaps are filled across the ends of rows,
+// as the LZW coder reads them: one stream.
+// With base_kept, c is the way coded just before but for its gaps, none filled
+// here: its pixels before the filling are kept from then.
 bool code_frame(const std::uint8_t* page, rect r, coding& c, lzw_sink sink,
-                void* context, std::size_t* bytes) {
+                void* context, std::size_t* bytes, bool base_kept = false) {
   c.filled = 0;
   lzw_encoder lzw;
   lzw_begin(&lzw, c.code_bits, sink, context);
-  static std::array<std::uint8_t, screen_width> coded, own;
+  static std::array<std::uint8_t, page_size> coded, own, base;
+  const std::size_t n = static_cast<std::size_t>(r.width) * r.height;
+  if (c.transparent && base_kept) {
+    std::memcpy(coded.data(), base.data(), n);
+  } else if (c.transparent) {
+    const auto t = static_cast<std::uint8_t>(c.transparent_index);
+    for (int y = r.top; y < r.top + r.height; ++y) {
+      const std::uint8_t* p = page + y * screen_width + r.left;
+      const int at = (y - r.top) * r.width;
+      const std::uint8_t* same = unchanged_at.data() + at;
+      for (int x = 0; x < r.width; ++x) coded[at + x] = same[x] ? t : c.index[p[x]];
+      // Its own colour only where the table holds it.
+      if (c.gap > 0)
+        for (int x = 0; x < r.width; ++x)
+          own[at + x] = c.table_bits == 0 || used_changed[p[x]] ? c.index[p[x]] : t;
+    }
+    if (c.gap > 0) {
+      std::memcpy(base.data(), coded.data(), n);
+      c.filled = fill_gaps(coded.data(), own.data(), r.width * r.height, t, c.gap);
+    }
+  }
+  static std::array<std::uint8_t, screen_width> mapped;
   for (int y = r.top; y < r.top + r.height; ++y) {
     const std::uint8_t* p = page + y * screen_width + r.left;
     const std::uint8_t* line = p;
-    if (!c.transparent && c.table_bits != 0) {
-      for (int x = 0; x < r.width; ++x) coded[x] = c.index[p[x]];
-      line = coded.data();
-    } else if (c.transparent) {
-      const std::uint8_t* same = unchanged_at.data() + (y - r.top) * r.width;
-      const auto t = static_cast<std::uint8_t>(c.transparent_index);
-      for (int x = 0; x < r.width; ++x) coded[x] = same[x] ? t : c.index[p[x]];
-      if (c.gap > 0) {
-        // Its own colour only where the table holds it.
-        for (int x = 0; x < r.width; ++x)
-          own[x] = c.table_bits == 0 || used_changed[p[x]] ? c.index[p[x]] : t;
-        c.filled +=
-            fill_gaps(coded.data(), own.data(), r.width, c.transparent_index, c.gap);
-      }
-      line = coded.data();
+    if (c.transparent) {
+      line = coded.data() + (y - r.top) * r.width;
+    } else if (c.mapped) {
+      for (int x = 0; x < r.width; ++x) mapped[x] = c.index[p[x]];
+      line = mapped.data();
     }
     if (zoom > 1) {
       for (int x = 0; x < r.width; ++x)
@@ -205,19 +230,52 @@ bool make_local(coding* c, const std::array<bool, 256>& used, bool transparent,
   c->code_bits = c->table_bits;
   c->gap = widest_gap;
   c->like = -1;
+  c->mapped = true;
   return true;
+}
+
+// The global table at the first frame's page: its colours and those the run draws,
+// the most used first (without counts, the palette up to the page's largest index).
+int order_global_table(const std::uint8_t* page) {
+  global_of.fill(-1);
+  global_table = first_table;
+  if (!ordered) {
+    std::uint8_t top_index = 0;
+    for (int i = 0; i < page_size; ++i) top_index = std::max(top_index, page[i]);
+    const int bits = gif_index_bits(top_index);
+    for (int i = 0; i < 1 << bits; ++i) global_of[i] = static_cast<std::int16_t>(i);
+    return bits;
+  }
+  std::array<std::uint32_t, 256> counts = last_counts;
+  for (int i = 0; i < page_size; ++i) ++counts[page[i]];
+  std::array<std::uint8_t, 256> order;
+  int n = 0;
+  for (int i = 0; i < 256; ++i)
+    if (counts[i] > 0) order[n++] = static_cast<std::uint8_t>(i);
+  std::stable_sort(
+      order.begin(), order.begin() + n,
+      [&](std::uint8_t a, std::uint8_t b) { return counts[a] > counts[b]; });
+  // Entries past the colours used repeat the first, so the table holds only the
+  // run's colours.
+  for (int k = 0; k < 256; ++k) {
+    const int i = order[k < n ? k : 0];
+    if (k < n) global_of[i] = static_cast<std::int16_t>(k);
+    std::memcpy(global_table.data() + 3 * k, first_table.data() + 3 * i, 3);
+  }
+  return bits_for(n);
 }
 
 bool put_header(int bits) {
   global_bits = bits;
   return gif_put_screen(to_file, nullptr, true, screen_width * zoom,
-                        screen_height * zoom, first_table.data(), bits) &&
+                        screen_height * zoom, global_table.data(), bits) &&
          gif_put_loop(to_file, nullptr);
 }
 
 }  // namespace
 
-bool gif_animation_begin(const char* name, int scale, const std::uint8_t* palette) {
+bool gif_animation_begin(const char* name, int scale, const std::uint8_t* palette,
+                         const std::uint32_t* colour_counts) {
   gif_animation_abandon();
   if (scale < 1 || scale > largest_scale || !atomic_file_begin(name)) return false;
   zoom = scale;
@@ -229,6 +287,9 @@ bool gif_animation_begin(const char* name, int scale, const std::uint8_t* palett
   std::memcpy(shown_palette.data(), palette, 768);
   // The header waits for the first frame, which says how much of the table is used.
   global_bits = 0;
+  ordered = colour_counts != nullptr;
+  last_counts.fill(0);
+  if (ordered) std::copy(colour_counts, colour_counts + 256, last_counts.begin());
   return true;
 }
 
@@ -238,11 +299,7 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
       left + width > screen_width || top + height > screen_height) {
     return false;
   }
-  if (global_bits == 0) {
-    std::uint8_t top_index = 0;
-    for (int i = 0; i < page_size; ++i) top_index = std::max(top_index, page[i]);
-    if (!put_header(gif_index_bits(top_index))) return false;
-  }
+  if (global_bits == 0 && !put_header(order_global_table(page))) return false;
   static std::array<std::uint8_t, 768> frame_palette, frame_table;
   std::memcpy(frame_palette.data(), palette != nullptr ? palette : first_palette.data(),
               768);
@@ -288,13 +345,32 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
   if (unchanged > 0 && make_local(&ways[count], used_changed, true, frame_table.data()))
     ++count;
   const bool small = r.width * r.height * zoom * zoom < 4096;
-  // The largest index coded opaque, and transparent (where only changed pixels, and
-  // gaps of their colours, keep an index of their own).
+  // The full table: the frame's own in palette order, or the global one, which may
+  // lack some colours. Its entry for each colour used, the largest coded opaque and
+  // transparent (where only changed pixels, and gaps of their colours, keep an entry
+  // of their own), and the lowest entry no changed pixel takes, for transparency.
+  const auto entry = [&](int i) { return own_table ? i : global_of[i]; };
+  const int full_bits = own_table ? 8 : global_bits;
   int largest = 0, largest_changed = 0, free_index = -1;
+  bool all_held = true, changed_held = true;
+  std::array<bool, 256> taken{};
   for (int i = 0; i < 256; ++i) {
-    if (used_all[i]) largest = i;
-    if (used_changed[i]) largest_changed = i;
-    if (unchanged > 0 && free_index < 0 && !used_changed[i]) free_index = i;
+    const int e = entry(i);
+    if (used_all[i]) {
+      if (e < 0) all_held = false;
+      largest = std::max(largest, e);
+    }
+    if (used_changed[i]) {
+      if (e < 0) changed_held = false;
+      largest_changed = std::max(largest_changed, e);
+      if (e >= 0) taken[e] = true;
+    }
+  }
+  for (int e = 0; e < 1 << full_bits && unchanged > 0; ++e) {
+    if (!taken[e]) {
+      free_index = e;
+      break;
+    }
   }
   const auto worth = [&](int bits, int local) {
     return small || local >= count || bits <= ways[local].code_bits + 1;
@@ -302,17 +378,19 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
   coding full{};
   full.table_bits = 0;
   full.transparent_index = -1;
-  for (int i = 0; i < 256; ++i) full.index[i] = static_cast<std::uint8_t>(i);
+  // A colour the table lacks is never coded opaque; transparent, it is the
+  // transparent entry, so no gap is filled with it.
+  for (int i = 0; i < 256; ++i)
+    full.index[i] = static_cast<std::uint8_t>(entry(i) >= 0 ? entry(i) : free_index);
   full.code_bits = gif_index_bits(largest);
   full.gap = widest_gap;
   full.like = -1;
+  full.mapped = ordered && !own_table;
   const int clear_bits = gif_index_bits(std::max(largest_changed, free_index));
-  // The global table holds only the indices below 2^global_bits.
-  const int full_bits = own_table ? 8 : global_bits;
   const bool full_opaque =
-      full.code_bits <= full_bits && worth(full.code_bits, local_opaque);
-  const bool full_clear =
-      free_index >= 0 && clear_bits <= full_bits && worth(clear_bits, local_clear);
+      all_held && full.code_bits <= full_bits && worth(full.code_bits, local_opaque);
+  const bool full_clear = changed_held && free_index >= 0 && clear_bits <= full_bits &&
+                          worth(clear_bits, local_clear);
   if (full_opaque) ways[count++] = full;
   if (full_clear) {
     coding& t = ways[count++];
@@ -339,14 +417,20 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
     }
     count = kept_ways;
   }
-  // Each transparent way once more with no gap filled: which codes shorter depends
-  // on the frame.
-  for (int i = 0, n = count; i < n; ++i) {
+  // Each transparent way once more with no gap filled, just after it (which shares
+  // its pixels before the filling): which codes shorter depends on the frame.
+  static std::array<coding, 8> weighed;
+  int weighed_count = 0;
+  for (int i = 0; i < count; ++i) {
+    weighed[weighed_count++] = ways[i];
     if (!ways[i].transparent) continue;
-    ways[count] = ways[i];
-    ways[count].like = i;
-    ways[count++].gap = 0;
+    coding& bare = weighed[weighed_count];
+    bare = ways[i];
+    bare.like = weighed_count++ - 1;
+    bare.gap = 0;
   }
+  ways = weighed;
+  count = weighed_count;
   // The best so far stays in one kept buffer; the next is coded into the other.
   int best = -1, best_kept = 0;
   for (int i = 0; i < count; ++i) {
@@ -357,7 +441,7 @@ bool gif_animation_frame(const std::uint8_t* page, int left, int top, int width,
     kept[into].used = 0;
     kept[into].whole = true;
     std::size_t data = 0;
-    code_frame(page, r, c, to_kept, &kept[into], &data);
+    code_frame(page, r, c, to_kept, &kept[into], &data, c.like >= 0 && c.like == i - 1);
     c.bytes = data + (c.table_bits > 0 ? std::size_t{3} << c.table_bits
                                        : (own_table ? 768 : 0));
     if (best < 0 || c.bytes < ways[best].bytes) {

@@ -1,6 +1,7 @@
 // The LZW coder of GIF frames. The encoder: a hashed string table, bits packed into
 // blocks of 255 bytes, codes widened as giflib's encoder does, the table cleared
-// when full. The decoder: each string copied from where it first came out.
+// when full or, where it still codes well, kept full until it no longer does. The
+// decoder: each string copied from where it first came out.
 #include "formats/gif_lzw.h"
 
 #include <algorithm>
@@ -11,9 +12,17 @@ namespace duvo {
 namespace {
 
 constexpr int largest_bits = 12;
-// The table is cleared once its last code (4095) is learnt, as Pillow's encoder
-// does; giflib's clears one code earlier, which costs noise a few bytes.
+// The table is full once its last code (4095) is learnt, as Pillow's encoder has it;
+// giflib's clears one code earlier, which costs noise a few bytes.
 constexpr int table_full = 4096;
+
+// A full table is cleared at once (as Pillow's and giflib's encoders do) unless its
+// last recent_codes codes cost fewer bytes a pixel than its whole life: then it is
+// kept full (codes stay 12 bits, nothing more is learnt, as a GIF may), which suits
+// a picture that repeats itself (stripes code in a sixth less), until a stretch of
+// frozen_stretch codes costs more a pixel than that life did.
+constexpr int recent_codes = 256;
+constexpr int frozen_stretch = 64;
 
 // The strings coded since the last clear: each slot is a string's key (its prefix
 // code and last index, 20 bits) above its code (12 bits), one load a probe, the
@@ -67,9 +76,12 @@ void emit(lzw_encoder* e, int code) {
   if (e->next >= 1 << e->bits && e->bits < largest_bits) ++e->bits;
 }
 
-void restart(lzw_encoder* e) {
+void restart(lzw_encoder* e, std::size_t at) {
   e->bits = e->min_size + 1;
   e->next = (1 << e->min_size) + 2;
+  e->frozen = false;
+  e->life_at = at;
+  e->life_from = e->bytes;
   clear_table();
 }
 
@@ -90,13 +102,51 @@ bool find(std::uint32_t key, std::uint32_t* slot, int* code) {
   }
 }
 
-// The string so far ends; the one starting with c begins, (prefix, c) learnt.
-void miss(lzw_encoder* e, std::uint32_t slot, std::uint32_t key, int c) {
+// A full table's stretch of codes has ended at pixel at: cleared when it cost more
+// bytes a pixel than the table's life up to full, else kept for the next.
+void end_stretch(lzw_encoder* e, std::size_t at) {
+  const std::size_t pixels = at - e->stretch_at, bytes = e->bytes - e->stretch_bytes;
+  if (bytes * e->life_pixels > e->life_bytes * pixels) {
+    emit(e, 1 << e->min_size);
+    restart(e, at);
+  } else {
+    e->stretch_at = at;
+    e->stretch_bytes = e->bytes;
+    e->stretch_codes = 0;
+  }
+}
+
+// The string so far ends before pixel at (the frame's count); the one starting
+// with c begins, (prefix, c) learnt while the table has room.
+void miss(lzw_encoder* e, std::uint32_t slot, std::uint32_t key, int c,
+          std::size_t at) {
   emit(e, e->prefix);
   if (e->next >= table_full) {
-    emit(e, 1 << e->min_size);
-    restart(e);
+    if (!e->frozen) {
+      e->life_pixels = at - e->life_at;
+      e->life_bytes = e->bytes - e->life_from;
+      // The last codes learnt, in the full table's widest codes, must have cost less
+      // a pixel than its whole life, or a new table does better.
+      const std::size_t recent_pixels = at - e->stretch_at;
+      const std::size_t recent_bytes = e->bytes - e->stretch_bytes;
+      if (recent_bytes * e->life_pixels >= e->life_bytes * recent_pixels) {
+        emit(e, 1 << e->min_size);
+        restart(e, at);
+        e->prefix = c;
+        return;
+      }
+      e->frozen = true;
+      e->stretch_at = at;
+      e->stretch_bytes = e->bytes;
+      e->stretch_codes = 0;
+    } else if (++e->stretch_codes == frozen_stretch) {
+      end_stretch(e, at);
+    }
   } else {
+    if (e->next == table_full - recent_codes) {
+      e->stretch_at = at;
+      e->stretch_bytes = e->bytes;
+    }
     const int prefix = e->prefix;
     if (first_child[prefix] == 0)
       first_child[prefix] =
@@ -122,7 +172,8 @@ void lzw_begin(lzw_encoder* e, int min_size, lzw_sink sink, void* context) {
     const std::uint8_t size = static_cast<std::uint8_t>(e->min_size);
     if (!sink(context, &size, 1)) e->failed = true;
   }
-  restart(e);
+  e->pixels = 0;
+  restart(e, 0);
   emit(e, 1 << e->min_size);
 }
 
@@ -149,8 +200,9 @@ void lzw_add(lzw_encoder* e, const std::uint8_t* pixels, std::size_t n) {
       e->prefix = code;
       continue;
     }
-    miss(e, slot, key, c);
+    miss(e, slot, key, c, e->pixels + i);
   }
+  e->pixels += n;
 }
 
 bool lzw_end(lzw_encoder* e) {

@@ -27,6 +27,14 @@ struct lzw_encoder {
   int block_used;     // data bytes in block (after its length byte)
   std::size_t bytes;  // every byte of the frame's data so far
   bool failed;
+  std::size_t pixels;  // the frame's pixels before this call of lzw_add
+  // The table since its last clear: the pixel and byte it began at; once full
+  // (frozen, kept so), the pixels and bytes of its life, and the stretch of codes
+  // since (where it began; recent codes before the table was full).
+  bool frozen;
+  std::size_t life_at, life_from, life_pixels, life_bytes;
+  std::size_t stretch_at, stretch_bytes;
+  int stretch_codes;
 };
 
 // Starts a frame of indices below 2^min_size (2..8) to sink, or counted with

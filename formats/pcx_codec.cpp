@@ -5,9 +5,13 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kit/kit.h"
 #include "kit/palette_bits.h"
+#include "state/budgets.h"
 
 namespace duvo {
 
@@ -68,19 +72,6 @@ std::size_t first_nonzero_byte(std::uint64_t x) {
     return static_cast<std::size_t>(std::countl_zero(x)) / 8;
 }
 
-// The lowest-addressed of eight bytes loaded as one word.
-constexpr std::uint64_t first_byte_mask =
-    std::endian::native == std::endian::little ? 0xffull : 0xffull << 56;
-
-// x with its first k (0..7) bytes in memory order taken out, the rest moved up
-// to take their place.
-std::uint64_t without_first_bytes(std::uint64_t x, std::size_t k) {
-  if constexpr (std::endian::native == std::endian::little)
-    return x >> (8 * k);
-  else
-    return x << (8 * k);
-}
-
 // Stores exactly n (0..63) copies of v at p. Runs are short, so a few overlapping
 // word stores do better than a call to memset.
 void fill_run(std::uint8_t* p, std::uint8_t v, int n) {
@@ -130,26 +121,28 @@ std::size_t decode_whole_tokens(pcx_decoder* d, const std::uint8_t* data,
                   static_cast<std::size_t>(shown - column));
       int spoilt = column;  // the end of what stores may have overwritten
       while (column < shown && i + 1 < size) {
+        // A count first, its value the byte after it: told from the byte alone, so
+        // a run of counts (stripes) takes no word of lone bytes.
+        const int first = data[i];
+        if (first >= 192) {
+          const int n = first - 192;
+          if (column + n > shown) break;
+          fill_run(row + column, data[i + 1], n);
+          column += n;
+          i += 2;
+          continue;
+        }
         if (column + 8 <= shown && i + 8 <= size) {
           const std::uint64_t x = load8(data + i);
           const std::uint64_t counts = x & (x << 1) & 0x8080808080808080ull;
+          // The first byte is lone, so at least one.
           const int lone =
               counts == 0 ? 8 : static_cast<int>(first_nonzero_byte(counts));
-          if (lone > 0) {
-            store<std::uint64_t>(row + column, x);
-            spoilt = std::max(spoilt, column + 8);
-            column += lone;
-            i += static_cast<std::size_t>(lone);
-            continue;
-          }
-          // A count first, its value the byte after it.
-          const int n = data[i] - 192;
-          if (column + n <= shown) {
-            fill_run(row + column, data[i + 1], n);
-            column += n;
-            i += 2;
-            continue;
-          }
+          store<std::uint64_t>(row + column, x);
+          spoilt = std::max(spoilt, column + 8);
+          column += lone;
+          i += static_cast<std::size_t>(lone);
+          continue;
         }
         const int counted = is_count(data[i]);
         const int n = token_pixels(data[i], counted);
@@ -193,28 +186,55 @@ std::size_t decode_whole_tokens(pcx_decoder* d, const std::uint8_t* data,
   return i;
 }
 
-// How many bytes from the lowest-addressed one the first zero byte of x lies; 8
-// when none is. Exact per byte (no carry crosses a byte), whatever the byte order.
-std::size_t first_zero_byte(std::uint64_t x) {
+// Bit k set where byte k of the eight from p differs from the byte after it (nine
+// bytes read): the places where a run ends. No carry crosses a byte, and the
+// multiply gathers each byte's top bit into one byte, in memory order.
+unsigned run_ends8(const std::uint8_t* p) {
   constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7full;
-  const std::uint64_t zero = ~(((x & low7) + low7) | x | low7);
-  return zero == 0 ? 8 : first_nonzero_byte(zero);
+  const std::uint64_t d = load8(p) ^ load8(p + 1);
+  const std::uint64_t differs = (((d & low7) + low7) | d) & ~low7;
+  constexpr std::uint64_t gather = std::endian::native == std::endian::little
+                                       ? 0x0102040810204080ull
+                                       : 0x8040201008040201ull;
+  return static_cast<unsigned>((differs >> 7) * gather >> 56);
 }
 
-// How many bytes from p on equal p[0], counting at most limit (1 <= limit <=
-// available, the bytes that may be read from p). Eight bytes are compared at a
-// time while eight are there; only the last few of a row go one by one.
-std::size_t run_length(const std::uint8_t* p, std::size_t limit,
-                       std::size_t available) {
-  const std::uint64_t pattern = broadcast(p[0]);
-  std::size_t r = 0;
-  while (r < limit && r + 8 <= available) {
-    const std::uint64_t x = load8(p + r) ^ pattern;
-    if (x != 0) return std::min(r + first_nonzero_byte(x), limit);
-    r += 8;
+// Bit k set where a run ends at pixel base + k, for the (up to) 64 pixels from base
+// in a row of width pixels: its last pixel always ends one.
+std::uint64_t run_ends(const std::uint8_t* pixels, std::size_t base,
+                       std::size_t width) {
+#if defined(__SSE2__)
+  // Sixteen compares an instruction where the 65 bytes are there.
+  if (base + 65 <= width) {
+    std::uint64_t ends = 0;
+    for (int k = 0; k < 64; k += 16) {
+      const __m128i a =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + base + k));
+      const __m128i b =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + base + k + 1));
+      const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+      ends |= static_cast<std::uint64_t>(~equal & 0xffffu) << k;
+    }
+    return ends;
   }
-  while (r < limit && p[r] == p[0]) ++r;
-  return std::min(r, limit);
+#endif
+  std::uint64_t ends = 0;
+  std::size_t k = 0;
+  for (; k < 64 && base + k + 9 <= width; k += 8)
+    ends |= static_cast<std::uint64_t>(run_ends8(pixels + base + k)) << k;
+  if (k == 64 || base + k >= width) return ends;
+  // The row's last few: the eight that end one short of its end compared at once,
+  // those already counted shifted out; its last pixel ends a run.
+  const std::size_t last = width - 1 - base;
+  if (width >= 9) {
+    const std::size_t from = width - 9;  // <= base + k
+    ends |= static_cast<std::uint64_t>(run_ends8(pixels + from) >> (base + k - from))
+            << k;
+  } else {
+    for (; k < last; ++k)
+      if (pixels[base + k] != pixels[base + k + 1]) ends |= std::uint64_t{1} << k;
+  }
+  return ends | std::uint64_t{1} << last;
 }
 
 }  // namespace
@@ -347,57 +367,64 @@ void pcx_write_header(const pcx_header& h, std::uint8_t* out) {
 std::size_t pcx_encode_row(const std::uint8_t* pixels, std::size_t width,
                            std::uint8_t* out) {
   std::size_t n = 0;
-  std::size_t i = 0;
-  while (i < width) {
-    // Lone bytes, eight at a time: each of the eight bytes from i on that differs from
-    // the byte after it is a token of its own. Found by comparing the eight with the
-    // same eight shifted by one, so noise is not scanned one dependent run at a time.
-    std::size_t window_run = 0;  // a run the eight compared end inside, else 0
-    if (i + 9 <= width) {
-      const std::uint64_t differs = load8(pixels + i) ^ load8(pixels + i + 1);
-      if ((differs & first_byte_mask) == 0 && differs != 0) {
-        // A run from i itself that ends among the eight: worked out at once, not
-        // after the count of lone bytes (none), which would wait on it.
-        window_run = first_nonzero_byte(differs) + 1;
+  std::size_t start = 0;  // the first pixel of the run not yet written
+  // The last token written: where, its run and its value (for the pad).
+  std::size_t last = 0, run = 0;
+  std::uint8_t v = 0;
+  // The places where runs end are found 64 pixels at a time, with no dependence
+  // between them; each run is then written from the next place, so neither a run's
+  // length nor a lone byte waits on a compare of the one before.
+  for (std::size_t base = 0; base < width; base += 64) {
+    for (std::uint64_t ends = run_ends(pixels, base, width); ends != 0;
+         ends &= ends - 1) {
+      const std::size_t end =
+          base + static_cast<std::size_t>(std::countr_zero(ends)) + 1;
+      v = pixels[start];
+      run = end - start;
+      start = end;
+      for (; run > 63; run -= 63) {
+        out[n] = 255;
+        out[n + 1] = v;
+        n += 2;
+      }
+      // A lone byte below 192 stands for itself; anything else needs a count. A
+      // branch, well predicted where runs are regular; noise mostly takes the eight
+      // at once below.
+      last = n;
+      if (run == 1 && v < 192) {
+        out[n++] = v;
       } else {
-        const std::size_t lone = first_zero_byte(differs);
-        // From the first equal pair on, the run goes as far as the pairs stay
-        // equal: when a pair among the eight differs again, the run is known
-        // without a scan.
-        if (lone < 8) {
-          const std::uint64_t rest = without_first_bytes(differs, lone);
-          if (rest != 0) window_run = first_nonzero_byte(rest) + 1;
-        }
-        // Two bytes a lone byte at most: n + 16 <= 2 * (i + 8) stays inside out.
-        for (std::size_t k = 0; k < lone; ++k) {
-          const std::uint8_t v = pixels[i + k];
-          const bool high = v >= 192;
-          out[n] = high ? 193 : v;
-          out[n + 1] = v;
+        out[n] = static_cast<std::uint8_t>(192 + run);
+        out[n + 1] = v;
+        n += 2;
+      }
+      // Eight lone bytes after a lone one (noise) are written at once, short of the
+      // row's last pixel, which the pad may join.
+      const std::size_t at = end - base;
+      if (run == 1 && at <= 56 && (ends >> at & 0xff) == 0xff && end + 8 < width) {
+        for (std::size_t k = 0; k < 8; ++k) {
+          const std::uint8_t b = pixels[start + k];
+          const std::size_t high = b >= 192;
+          out[n] = static_cast<std::uint8_t>(high ? 193 : b);
+          out[n + 1] = b;
           n += 1 + high;
         }
-        i += lone;
-        if (lone == 8) continue;
+        start += 8;
+        ends &= ~(std::uint64_t{0xff} << at);
       }
     }
-    const std::uint8_t v = pixels[i];
-    std::size_t run =
-        window_run != 0
-            ? window_run
-            : run_length(pixels + i, std::min<std::size_t>(63, width - i), width - i);
-    // An odd row's pad byte is a 0 after its last pixel: it joins a run of 0 there.
-    if (i + run == width && (width & 1) != 0 && v == 0 && run < 63) ++run;
-    // A lone byte below 192 stands for itself; anything else needs a count. Both
-    // bytes are stored either way (n + 1 < 2 * i + 2 stays inside out), so noise
-    // costs no mispredicted branch.
-    const bool alone = run == 1 && v < 192;
-    out[n] = alone ? v : static_cast<std::uint8_t>(192 + run);
-    out[n + 1] = v;
-    n += alone ? 1 : 2;
-    i += run;
   }
-  // The pad byte alone, when no run of 0 took it.
-  if (i == width && (width & 1) != 0) out[n++] = 0;
+  // An odd row's pad byte is a 0 after its last pixel: it joins a run of 0 there,
+  // else stands alone.
+  if ((width & 1) != 0) {
+    if (v == 0 && run < 63) {
+      out[last] = static_cast<std::uint8_t>(193 + run);
+      out[last + 1] = 0;
+      n = last + 2;
+    } else {
+      out[n++] = 0;
+    }
+  }
   return n;
 }
 
@@ -411,19 +438,28 @@ bool pcx_encode(const std::uint8_t* page, int minx, int maxx, int miny, int maxy
   if (minx < 0 || minx > maxx || maxx >= screen_width || miny < 0 || miny > maxy ||
       maxy >= screen_height)
     return false;
-  static std::array<std::uint8_t, pcx_header_size> header;
-  static std::array<std::uint8_t, pcx_encoded_row_limit(screen_width)> row;
-  static std::array<std::uint8_t, pcx_palette_size> tail;
-  pcx_write_header(pcx_picture_header(minx, maxx, miny, maxy), header.data());
-  if (!sink(context, header.data(), header.size())) return false;
+  // A sink call a row costs more than coding a row of few runs, so the rows go out
+  // a few kilobytes at a time.
+  static std::array<std::uint8_t, pcx_encode_buffer_bytes> buffer;
+  static_assert(pcx_encode_buffer_bytes >= pcx_header_size +
+                                               pcx_encoded_row_limit(screen_width) +
+                                               pcx_palette_size);
+  pcx_write_header(pcx_picture_header(minx, maxx, miny, maxy), buffer.data());
+  std::size_t used = pcx_header_size;
   const std::size_t width = static_cast<std::size_t>(maxx - minx + 1);
   for (int y = miny; y <= maxy; ++y) {
-    const std::size_t n =
-        pcx_encode_row(page + y * screen_width + minx, width, row.data());
-    if (!sink(context, row.data(), n)) return false;
+    if (buffer.size() - used < pcx_encoded_row_limit(width + 1)) {
+      if (!sink(context, buffer.data(), used)) return false;
+      used = 0;
+    }
+    used += pcx_encode_row(page + y * screen_width + minx, width, buffer.data() + used);
   }
-  pcx_write_palette(palette, tail.data());
-  return sink(context, tail.data(), tail.size());
+  if (buffer.size() - used < pcx_palette_size) {
+    if (!sink(context, buffer.data(), used)) return false;
+    used = 0;
+  }
+  pcx_write_palette(palette, buffer.data() + used);
+  return sink(context, buffer.data(), used + pcx_palette_size);
 }
 
 }  // namespace duvo

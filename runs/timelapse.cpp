@@ -44,6 +44,32 @@ int frames = 0;
 std::uint64_t squeeze_permille = 1000;
 std::uint64_t pending_cs = 0;
 std::uint64_t last_active_us = 0;
+// The first pass's canvas once two seconds of painting, and how much of each colour
+// those canvases held in all (every fourth pixel counted): the colours the frames
+// will draw, the most used first in the GIF's colour table.
+std::array<std::uint8_t, page_size> sampled;
+std::array<std::uint32_t, 256> drawn;
+std::uint64_t sampled_us = 0;
+
+// Every fourth pixel of the canvas counted, into four counts a colour in turn, so
+// that a run of one colour does not wait on the one count: a colour's share is all
+// the table's order needs.
+void count_drawn() {
+  static std::array<std::array<std::uint32_t, 256>, 4> part;
+  for (auto& p : part) p.fill(0);
+  for (int i = 0; i < page_size; i += 16) {
+    ++part[0][sampled[i]];
+    ++part[1][sampled[i + 4]];
+    ++part[2][sampled[i + 8]];
+    ++part[3][sampled[i + 12]];
+  }
+  for (int v = 0; v < 256; ++v)
+    drawn[v] += part[0][v] + part[1][v] + part[2][v] + part[3][v];
+}
+
+// The frames shown in this pass so far, and in all of the first pass.
+int watches = 0;
+int first_pass_watches = 0;
 
 // The rectangle where a and b differ; width 0 when nowhere.
 rect changed(const std::uint8_t* a, const std::uint8_t* b) {
@@ -88,13 +114,28 @@ void watch() {
   if (session::replay_polls() == 0) return;
   last_active_us = session::replay_active_us();
   std::memcpy(latest_palette.data(), palette_in_force(), 768);
+  // The first pass counts the canvas's colours once two seconds of painting.
+  if (!writing && last_active_us >= sampled_us + 2000000) {
+    take_canvas(sampled);
+    sampled_us = last_active_us;
+    count_drawn();
+  }
+  ++watches;
   if (!writing || failed) return;
-  // The canvas as it stands whenever a frame is shown: the last of them ends the GIF.
-  take_canvas(canvas);
+  // The canvas as it stands when a frame may be due, and at the last 64 frames
+  // shown (the first pass counted them: the replay is the same), the last of which
+  // ends the GIF; a copy at every frame shown would cost more than the coding.
   const std::uint64_t now_cs = gif_cs(last_active_us);
-  if (have_pending && now_cs < pending_cs + frame_cs) return;
-  const std::uint8_t* against = have_pending ? pending.data() : previous.data();
-  rect r = changed(canvas.data(), against);
+  const bool due = !have_pending || now_cs >= pending_cs + frame_cs;
+  const bool last_few = watches + 64 >= first_pass_watches;
+  if (!due && !last_few) return;
+  // A canvas as it was (a rest) is found by a compare alone, with no copy.
+  const auto& shown_last = have_pending ? pending : previous;
+  const bool first = frames == 0 && !have_pending;
+  if (!first && !last_few && canvas_is(shown_last)) return;
+  take_canvas(canvas);
+  if (!due) return;
+  rect r = changed(canvas.data(), shown_last.data());
   if (frames == 0 && !have_pending) r = {0, 0, screen_width, screen_height};
   if (r.width == 0) return;
   write_pending(now_cs);
@@ -138,8 +179,13 @@ int run_timelapse(const char* source, const char* out, int seconds, int scale) {
   writing = failed = have_pending = false;
   frames = 0;
   last_active_us = 0;
+  sampled_us = 0;
+  drawn.fill(0);
+  watches = 0;
   if (!replay_once(path, stop_after_save, false)) return refuse_session(path);
   session::finish_replay();
+  first_pass_watches = watches;
+  watches = 0;
   const std::uint64_t painting_cs = last_active_us / 10000;
   const std::uint64_t room_cs = static_cast<std::uint64_t>(seconds) * 100 - hold_cs;
   squeeze_permille = painting_cs > room_cs ? room_cs * 1000 / painting_cs : 1000;
@@ -151,7 +197,8 @@ int run_timelapse(const char* source, const char* out, int seconds, int scale) {
   // shown in another carries its own.
   canvas.fill(0);
   errno = 0;
-  const bool begun = gif_animation_begin(out, scale, latest_palette.data());
+  const bool begun =
+      gif_animation_begin(out, scale, latest_palette.data(), drawn.data());
   if (!begun) write_error = errno;
   // Where the record stops early was said by the first pass.
   if (begun) replay_once(path, stop_after_save, true);

@@ -78,6 +78,10 @@ static_assert(dated_files_seen >= kept_canvas_limit &&
                   dated_files_seen >= session_limit,
               "every dated file kept is seen");
 
+// The PCX writer gathers its header, rows and palette in a buffer of this many
+// bytes, handed to its sink when the next row might not fit.
+constexpr std::size_t pcx_encode_buffer_bytes = 8 * 1024;
+
 // Picture files are read and written through buffers of this many bytes.
 constexpr std::size_t file_read_buffer_bytes = 16 * 1024;
 constexpr std::size_t file_write_buffer_bytes = 16 * 1024;

@@ -1,5 +1,6 @@
 // duvo's GIF LZW coder against giflib's: pictures that fill the code table again and
-// again, or never, at every code size, written by gif_encode, read back by giflib's
+// again, or never, or fill it and keep it full (a pattern that repeats) until noise
+// has it cleared, at every code size, written by gif_encode, read back by giflib's
 // own decoder and by the load (duvo's decoder) as exactly the pixels written.
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST(GifLzw, EveryPictureDecodesInGiflibAndInTheLoadAsWritten) {
   std::uint8_t palette[768];
   for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::uint8_t>(i * 7 % 64);
   // Each kind at each number of colours (so each code size from 2 to 8).
-  const char* kinds[] = {"flat", "noise", "stripes", "sparse", "runs"};
+  const char* kinds[] = {"flat", "noise", "stripes", "sparse", "runs", "repeats"};
   for (const char* kind : kinds) {
     for (const int colours : {2, 4, 16, 64, 256}) {
       SCOPED_TRACE(std::string(kind) + ", " + std::to_string(colours) + " colours");
@@ -81,6 +82,10 @@ TEST(GifLzw, EveryPictureDecodesInGiflibAndInTheLoadAsWritten) {
         if (k == "stripes") page[i] = static_cast<std::uint8_t>(x / 8 % colours);
         if (k == "sparse")
           page[i] = static_cast<std::uint8_t>(draw(40) == 0 ? colours - 1 : 0);
+        // A pattern of 37 that repeats, the table full of it, then noise.
+        if (k == "repeats")
+          page[i] = static_cast<std::uint8_t>(i < page_size / 2 ? (x % 37) * 7 % colours
+                                                                : draw(colours));
         if (k == "runs") {
           if (run-- <= 0) {
             run = draw(300);

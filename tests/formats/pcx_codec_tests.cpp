@@ -1,13 +1,12 @@
 // The PCX codec on bytes: the header and rows it writes, and the reading rules
 // shown on small files, each named after the fault it would reveal.
-#include "formats/pcx_codec.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "formats/pcx_codec.h"
 #include "kit/kit.h"
 
 namespace duvo {
@@ -151,6 +150,20 @@ TEST(PcxWrite, RunsAroundWordBoundariesCodeAsOneByteAtATime) {
       for (std::uint8_t& b : row) {
         seed = seed * 1103515245u + 12345u;
         b = std::array<std::uint8_t, 4>{0, 5, 192, 255}[(seed >> 16) % 4];
+      }
+      ASSERT_EQ(encoded(row), encode_byte_by_byte(row)) << "width " << width;
+    }
+  // Wide rows of runs of random lengths (1 to 150, so runs cross the 64 pixels the
+  // encoder compares at once and split at 63), odd and even widths to 700.
+  for (std::size_t width = 1; width <= 700; width += 3)
+    for (int trial = 0; trial < 4; ++trial) {
+      bytes row;
+      while (row.size() < width) {
+        seed = seed * 1103515245u + 12345u;
+        const std::size_t length = 1 + (seed >> 8) % ((seed >> 28) < 8 ? 150 : 3);
+        const std::uint8_t v =
+            std::array<std::uint8_t, 4>{0, 5, 192, 255}[(seed >> 16) % 4];
+        row.insert(row.end(), std::min(length, width - row.size()), v);
       }
       ASSERT_EQ(encoded(row), encode_byte_by_byte(row)) << "width " << width;
     }

@@ -120,12 +120,18 @@ std::vector<std::uint8_t> shown_in(const std::vector<std::uint8_t>& pixels,
   return out;
 }
 
-// Whether the screen's table is the palette's first entries (as many as the first
-// frame needs).
-bool begins(const std::vector<std::uint8_t>& palette,
-            const std::vector<std::uint8_t>& table) {
-  return !table.empty() && table.size() <= palette.size() &&
-         std::equal(table.begin(), table.end(), palette.begin());
+// Whether every entry of the screen's table is one of the palette's colours (its
+// order is the writer's: the colours used most first).
+bool in_colours(const std::vector<std::uint8_t>& palette,
+                const std::vector<std::uint8_t>& table) {
+  if (table.empty()) return false;
+  for (std::size_t k = 0; k + 3 <= table.size(); k += 3) {
+    bool found = false;
+    for (std::size_t c = 0; c + 3 <= palette.size() && !found; c += 3)
+      found = std::equal(table.begin() + k, table.begin() + k + 3, palette.begin() + c);
+    if (!found) return false;
+  }
+  return true;
 }
 
 // A PCX file's palette, as 8-bit bytes.
@@ -241,7 +247,7 @@ TEST(Timelapse, EndsOnThePictureAskedForWithinItsLength) {
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
     ASSERT_GT(bytes.size(), 768u);
     const std::vector<std::uint8_t> palette(bytes.end() - 768, bytes.end());
-    EXPECT_TRUE(begins(palette, gif.colours));
+    EXPECT_TRUE(in_colours(palette, gif.colours));
     EXPECT_EQ(gif.last, shown_in(*pixels, palette));
     EXPECT_LE(gif.frames, 3 * 25 + 2);
     EXPECT_GE(total_cs(gif), 200 + 50);
@@ -279,6 +285,22 @@ TEST(Timelapse, EndsOnThePictureAskedForWithinItsLength) {
   ASSERT_EQ(timelapse(rested, "rested.gif", 60, 1), exit_quit);
   const animation with_rest = read_animation("rested.gif");
   EXPECT_NEAR(total_cs(with_rest), plain_cs, 300);
+}
+
+// Squeezed into a few seconds, so each frame stands for many polls, the time-lapse
+// still ends on the canvas the run ended on: the one kept at the way out, whose
+// last stroke ran to the end of the painting.
+TEST(Timelapse, EndsOnTheCanvasTheRunEndedOnWhenSqueezed) {
+  picture_dir dir;
+  const std::string session = record_three_strokes();
+  std::string kept;
+  for (const auto& e : std::filesystem::directory_iterator(dir.kept_dir())) {
+    if (e.path().extension() == ".pcx") kept = e.path();
+  }
+  ASSERT_NE(kept, "") << "the last stroke was never saved";
+  ASSERT_EQ(timelapse(session, "short.gif", 3, 1), exit_quit);
+  const animation gif = read_animation("short.gif");
+  EXPECT_EQ(gif.last, shown_in(pixels_of(kept.c_str()), palette_of(kept.c_str())));
 }
 
 // A run that loads a picture of other colours (it loads in the sheet's): every frame
@@ -329,7 +351,7 @@ TEST(Timelapse, EveryFrameInTheRunsColoursLoopingForEver) {
   const animation gif = read_animation("out.gif");
   EXPECT_EQ(gif.loops, 0) << "it plays once or a few times, not for ever";
   ASSERT_GT(gif.frames, 3);
-  EXPECT_TRUE(begins(sheet_colours, gif.colours));
+  EXPECT_TRUE(in_colours(sheet_colours, gif.colours));
   for (int i = 0; i < gif.frames; ++i) {
     const auto& drawn = gif.frame_colours[i];
     for (std::size_t k = 0; k < drawn.size(); k += 3) {

@@ -2,8 +2,10 @@
 // animation writer (sparse sprays over wide rectangles, filled blocks, noise, a frame
 // that changes nothing, a stretch in another palette, a frame of all 256 colours)
 // and, beside it, every frame as it must look once composited: the canvas in red,
-// green and blue, scaled, each rectangle drawn in its frame's palette.
-//   gif_animation_probe OUT.gif EXPECTED.rgb SCALE [FRAMES]
+// green and blue, scaled, each rectangle drawn in its frame's palette. With
+// "ordered", the writer is given counts of some of the run's colours (most of
+// a few, none of others), which orders its global table.
+//   gif_animation_probe OUT.gif EXPECTED.rgb SCALE [FRAMES [ordered]]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +55,8 @@ box change(std::vector<std::uint8_t>& page, int kind) {
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
-                 "usage: gif_animation_probe OUT.gif EXPECTED.rgb SCALE [FRAMES]\n");
+                 "usage: gif_animation_probe OUT.gif EXPECTED.rgb SCALE [FRAMES "
+                 "[ordered]]\n");
     return 64;
   }
   const int scale = std::atoi(argv[3]);
@@ -69,7 +72,13 @@ int main(int argc, char** argv) {
   const int w = screen_width * scale, h = screen_height * scale;
   std::vector<std::uint8_t> shown(static_cast<std::size_t>(w) * h * 3);
   std::FILE* expected = std::fopen(argv[2], "wb");
-  if (expected == nullptr || !gif_animation_begin(argv[1], scale, first)) return 65;
+  // Colours 40 to 0, each more common than the one before; none of the others.
+  std::uint32_t counts[256] = {};
+  for (int i = 0; i <= 40; ++i) counts[i] = static_cast<std::uint32_t>(2 * i + 1);
+  const bool ordered = argc > 5 && std::strcmp(argv[5], "ordered") == 0;
+  if (expected == nullptr ||
+      !gif_animation_begin(argv[1], scale, first, ordered ? counts : nullptr))
+    return 65;
   for (int n = 0; n < frames; ++n) {
     box b{0, 0, screen_width, screen_height};
     if (n > 0) b = change(page, n % 11 == 5 ? 4 : (n % 13 == 7 ? 3 : draw(3)));

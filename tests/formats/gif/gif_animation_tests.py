@@ -37,10 +37,11 @@ def main():
     work = tempfile.mkdtemp(prefix="duvo-gif-animation-")
     failures = 0
     try:
-        for scale, frames in ((1, 60), (3, 12)):
+        # "ordered": the global table ordered by a last canvas, as the time-lapse does.
+        for scale, frames, order in ((1, 60, ""), (3, 12, ""), (1, 60, "ordered")):
             gif, expected = os.path.join(work, "lapse.gif"), os.path.join(work, "want")
-            subprocess.run([args.probe, gif, expected, str(scale), str(frames)],
-                           check=True)
+            subprocess.run([args.probe, gif, expected, str(scale), str(frames)] +
+                           ([order] if order else []), check=True)
             size = W * scale * H * scale * 3
             with open(expected, "rb") as f:
                 want = f.read()
@@ -59,7 +60,7 @@ def main():
                               f"pixels")
                         failures += 1
                         break
-            print(f"scale {scale}: {frames} frames, {os.path.getsize(gif)} bytes")
+            print(f"scale {scale} {order}: {frames} frames, {os.path.getsize(gif)} bytes")
     finally:
         shutil.rmtree(work)
     sys.exit(1 if failures else 0)
