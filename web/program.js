@@ -10,7 +10,7 @@ import { showRightArmed } from './pointer_events.js';
 import { showDwell } from './pointer_aids.js';
 import { mountStorage, storedNames } from './saved_pictures.js';
 import { copyWritten, takeCopyRequest } from './clipboard.js';
-import { keepFile, keptNames, offerKept, startArguments } from './kept_canvases.js';
+import { KEPT_DIR, keepFile, keptNames, offerKept, startArguments } from './kept_canvases.js';
 import { rescueKept } from './kept_rescue.js';
 import { noteShown, startCanvasCopy, writeCopySoon } from './canvas_copy.js';
 import { noteMagnified } from './magnifier.js';
@@ -71,8 +71,8 @@ const web = {
   keepFile(path, ms) {
     if (copyWritten(path)) return;
     keepFile(path, ms);
-    // A step kept: the page's own copy follows it, so the copy is never the older.
-    writeCopySoon();
+    // A step's canvas kept: the page's own copy follows it, so it is never the older.
+    if (path.startsWith(KEPT_DIR + '/unsaved-')) writeCopySoon();
   },
   storageBudgets: setStorageBudgets,
   sleep: input.sleep,
