@@ -152,13 +152,9 @@ export function noMouseCases(t) {
     await way.pick(42);
     await s.page.waitForSelector('#ended:not([hidden])', { timeout: SETTLE });
     await setAids(false, 0, 0);
-    // The run's end may have brought the sheet up (its lists changed); a person
-    // closes it to reach Start again.
-    if (await s.page.locator('#sheet').isVisible()) {
-      const open = await s.page.locator('#sheet').innerText();
-      console.log(`the sheet was open at the run's end: ${open.replace(/\s+/g, ' ').slice(0, 200)}`);
-      await s.page.click('#sheet-close');
-    }
+    // The visit may have begun with the offer of the canvas an earlier case left kept,
+    // its sheet over the page; a person closes it to reach Start again.
+    if (await s.page.locator('#sheet').isVisible()) await s.page.click('#sheet-close');
     await s.page.click('#again');
     s.canvas.fill(CANVAS_COLOR);
     await s.titleAndKey();
