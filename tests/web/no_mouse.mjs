@@ -152,10 +152,7 @@ export function noMouseCases(t) {
     await way.pick(42);
     await s.page.waitForSelector('#ended:not([hidden])', { timeout: SETTLE });
     await setAids(false, 0, 0);
-    // The visit may have begun with the offer of the canvas an earlier case left kept,
-    // its sheet over the page; a person closes it to reach Start again.
-    if (await s.page.locator('#sheet').isVisible()) await s.page.click('#sheet-close');
-    await s.page.click('#again');
+    await s.startAgain();
     s.canvas.fill(CANVAS_COLOR);
     await s.titleAndKey();
   }];

@@ -195,6 +195,13 @@ export class Session {
     if (thenMenu !== null) await this.waitMenu(thenMenu, `after button ${code} of menu ${this.menu}`, true, fresh);
   }
 
+  // Start again after the run's end. The visit may have begun with the offer of a
+  // canvas an earlier case left kept, its sheet over the page: a person closes it.
+  async startAgain() {
+    if (await this.page.locator('#sheet').isVisible()) await this.page.click('#sheet-close');
+    await this.page.click('#again');
+  }
+
   async titleAndKey() {
     await this.waitScreen(Int16Array.from(this.sheet.title), 'the title');
     await sleep(1200);

@@ -347,7 +347,7 @@ async function quitCase(s) {
   await s.page.waitForSelector('#ended:not([hidden])', { timeout: SETTLE });
   check(await s.page.evaluate(() => window.duvo.ended()), 'the page does not know the run ended');
   await s.shot('ended');
-  await s.page.click('#again');
+  await s.startAgain();
   await s.waitScreen(Int16Array.from(s.sheet.title), 'the title after starting again');
 }
 

@@ -209,7 +209,7 @@ export function timelapseCases(t) {
       const ended = await timelapseNow(t, 'after the quit');
       endsOn(t, ended.gif, second, 'after the quit');
       check(/\(\d+ frames?\)/.test(ended.said), `after the quit the bar says "${ended.said}", not how many frames`);
-      await s.page.click('#again');
+      await s.startAgain();
       s.canvas.fill(t.CANVAS_COLOR);
       await s.titleAndKey();
     }],
