@@ -252,9 +252,11 @@ int order_global_table(const std::uint8_t* page) {
   int n = 0;
   for (int i = 0; i < 256; ++i)
     if (counts[i] > 0) order[n++] = static_cast<std::uint8_t>(i);
-  std::stable_sort(
-      order.begin(), order.begin() + n,
-      [&](std::uint8_t a, std::uint8_t b) { return counts[a] > counts[b]; });
+  // Ties in the order of the indices, as a stable sort would leave them; std::sort
+  // takes no buffer from the heap.
+  std::sort(order.begin(), order.begin() + n, [&](std::uint8_t a, std::uint8_t b) {
+    return counts[a] != counts[b] ? counts[a] > counts[b] : a < b;
+  });
   // Entries past the colours used repeat the first, so the table holds only the
   // run's colours.
   for (int k = 0; k < 256; ++k) {
