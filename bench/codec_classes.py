@@ -26,6 +26,7 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from pillow_pcx import make_test_picture  # noqa: E402
+from readme_section import write_section  # noqa: E402
 
 BEGIN = "<!-- codec classes begin: written by bench/codec_classes.py -->"
 END = "<!-- codec classes end -->"
@@ -200,11 +201,7 @@ def main():
     text = table(duvo, pillow, sizes, args.rounds, "python3 bench/codec_classes.py")
     print(text)
     if args.readme:
-        with open(args.readme) as f:
-            readme = f.read()
-        start, end = readme.index(BEGIN) + len(BEGIN), readme.index(END)
-        with open(args.readme, "w") as f:
-            f.write(readme[:start] + "\n" + text + "\n" + readme[end:])
+        write_section(args.readme, BEGIN, END, text)
 
 
 if __name__ == "__main__":

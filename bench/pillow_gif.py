@@ -26,6 +26,7 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pillow_png import make_test_picture, timed  # noqa: E402
+from readme_section import write_section  # noqa: E402
 
 BEGIN = "<!-- gif results begin: written by bench/pillow_gif.py -->"
 END = "<!-- gif results end -->"
@@ -128,11 +129,7 @@ def main():
                  "of its own:\n\n" + memory_lines(args.probe, args.sheet))
     print(text)
     if args.readme:
-        with open(args.readme) as f:
-            readme = f.read()
-        start, end = readme.index(BEGIN) + len(BEGIN), readme.index(END)
-        with open(args.readme, "w") as f:
-            f.write(readme[:start] + "\n" + text + "\n" + readme[end:])
+        write_section(args.readme, BEGIN, END, text)
 
 
 if __name__ == "__main__":

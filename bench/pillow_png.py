@@ -26,6 +26,7 @@ import zlib
 
 import PIL
 from PIL import Image
+from readme_section import write_section  # noqa: E402
 
 BEGIN = "<!-- png results begin: written by bench/pillow_png.py -->"
 END = "<!-- png results end -->"
@@ -272,11 +273,7 @@ def main():
                  "of its own:\n\n" + memory_table(args.probe, args.sheet))
     print(text)
     if args.readme:
-        with open(args.readme) as f:
-            readme = f.read()
-        start, end = readme.index(BEGIN) + len(BEGIN), readme.index(END)
-        with open(args.readme, "w") as f:
-            f.write(readme[:start] + "\n" + text + "\n" + readme[end:])
+        write_section(args.readme, BEGIN, END, text)
 
 
 if __name__ == "__main__":

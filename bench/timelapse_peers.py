@@ -21,6 +21,7 @@ import tempfile
 import time
 
 from PIL import Image
+from readme_section import write_section  # noqa: E402
 
 BEGIN = "<!-- timelapse peers begin: written by bench/timelapse_peers.py -->"
 END = "<!-- timelapse peers end -->"
@@ -101,11 +102,7 @@ def main():
     text = "\n".join(lines)
     print(text)
     if args.readme:
-        with open(args.readme) as f:
-            readme = f.read()
-        start, end = readme.index(BEGIN) + len(BEGIN), readme.index(END)
-        with open(args.readme, "w") as f:
-            f.write(readme[:start] + "\n" + text + "\n" + readme[end:])
+        write_section(args.readme, BEGIN, END, text)
 
 
 def k_name(k):

@@ -5,8 +5,8 @@ other arrows than the table is named at its line, and nothing else is.
 
     python3 tests/layers/check_layers_tests.py SOURCE_DIR
 """
-import importlib.util
 import pathlib
+import runpy
 import subprocess
 import sys
 import tempfile
@@ -115,10 +115,9 @@ README = {
 
 
 def table(checker):
-    spec = importlib.util.spec_from_file_location("check_layers", checker)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module.ALLOWED
+    # The checker's own table, read by running its file for its names.
+    return runpy.run_path(str(checker))["ALLOWED"]
+
 
 def main():
     checker = pathlib.Path(sys.argv[1]) / "scripts" / "check_layers.py"
