@@ -2,6 +2,7 @@
 // closing or reloading the tab asks the program to end.
 import { requestClose } from './program_input.js';
 import { persist } from './saved_pictures.js';
+import { closeSheet } from './sheet.js';
 
 // What the program wrote to its error stream, shown when it ends with a failure.
 const ERROR_LINES = 20;
@@ -22,6 +23,9 @@ function showEnd(detail) {
   persist();
   document.getElementById('ended-detail').textContent = detail;
   document.getElementById('ended').hidden = false;
+  // The end is what is shown now: a sheet left open (an offer never answered) would
+  // cover Start again. An offer not answered is made again at the next visit.
+  closeSheet(false);
   document.getElementById('again').focus();
 }
 

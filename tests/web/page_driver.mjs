@@ -195,10 +195,9 @@ export class Session {
     if (thenMenu !== null) await this.waitMenu(thenMenu, `after button ${code} of menu ${this.menu}`, true, fresh);
   }
 
-  // Start again after the run's end. The visit may have begun with the offer of a
-  // canvas an earlier case left kept, its sheet over the page: a person closes it.
+  // Start again after the run's end: reachable whatever the visit began with (the
+  // offer of a canvas an earlier case left kept opens a sheet over the page).
   async startAgain() {
-    if (await this.page.locator('#sheet').isVisible()) await this.page.click('#sheet-close');
     await this.page.click('#again');
   }
 
