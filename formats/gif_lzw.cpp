@@ -256,7 +256,10 @@ bool take_code(lzw_decoder* d, int code) {
   const std::size_t room = d->capacity - at;
   if (d->previous < 0) {
     if (code > clear) return false;
-    if (room > 0) d->out[d->used++] = static_cast<std::uint8_t>(code);
+    if (room > 0) {
+      d->out[d->used++] = static_cast<std::uint8_t>(code);
+      d->largest = std::max(d->largest, code);
+    }
     d->previous = code;
     return true;
   }
@@ -266,7 +269,10 @@ bool take_code(lzw_decoder* d, int code) {
   std::size_t length;
   if (code < clear) {
     length = 1;
-    if (room > 0) d->out[at] = static_cast<std::uint8_t>(code);
+    if (room > 0) {
+      d->out[at] = static_cast<std::uint8_t>(code);
+      d->largest = std::max(d->largest, code);
+    }
   } else if (code < d->next) {
     length = string_length[code];
     std::memcpy(d->out + at, d->out + string_at[code], std::min(length, room));
@@ -304,6 +310,7 @@ bool lzw_decode_begin(lzw_decoder* d, int min_size, std::uint8_t* out,
   d->store = 0;
   d->stored = 0;
   d->ended = false;
+  d->largest = 0;
   d->broken = min_size < 1 || min_size > 8;
   if (!d->broken) restart_decoder(d);
   return !d->broken;

@@ -61,6 +61,9 @@ struct lzw_decoder {
   int stored;
   bool ended;  // the end code came
   bool broken;
+  // The largest index out so far: every string is made of single-index codes, so
+  // this is the largest in the frame, found with no pass over its pixels.
+  int largest;
 };
 
 // Starts a frame of min_size (1..8) bit indices; false for another size.

@@ -1,8 +1,9 @@
 // show_gif: giflib read record by record through a fixed buffer: the extensions
 // before the first frame are passed over (the last graphics control names its
-// transparent index), the frame's size is checked before a row is decoded, and its
-// rows are mapped to the palette in force into a staging area of the canvas's size,
-// drawn in one go once the frame has decoded to its end.
+// transparent index, duvo's index block is kept), the frame's size is checked
+// before a row is decoded, and its rows are mapped to the palette in force into a
+// staging area of the canvas's size, drawn in one go once the frame has decoded to
+// its end.
 #include "formats/gif_reader.h"
 
 #include <gif_lib.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "formats/gif_index_block.h"
 #include "formats/gif_lzw.h"
 #include "formats/nearest_colour.h"
 #include "formats/regular_file.h"
@@ -59,9 +61,16 @@ bool some_hidden = false;
 std::array<std::uint8_t, 256> index_colour;
 std::array<std::uint8_t, 256> index_drawn;
 bool indices_plain = false;
+// No index is transparent, so the mask is never written.
+bool all_drawn = false;
 // Whether the frame's table is the palette in force, entry for entry, and its size.
 bool table_in_force = false;
 int table_count = 0;
+// duvo's index block, if one came before the frame, and the canvas index of each
+// file index it gives when it belongs to the frame's table (block_count of them).
+gif_index_reader index_block;
+std::array<std::uint8_t, 256> block_index;
+int block_count = 0;
 
 // Fewer bytes than giflib asks for means the data ends early, which giflib takes as
 // an error at once, however much the header promised; so does a close request.
@@ -113,6 +122,7 @@ void map_colours(const ColorMapObject* table, int transparent) {
            c.Blue == component_to_8_bits(force[3 * i + 2]);
   }
   indices_plain = same && count == 256 && transparent < 0;
+  all_drawn = transparent < 0;
   table_in_force = same && transparent < 0;
   table_count = count;
   for (int i = 0; i < 256; ++i) {
@@ -126,6 +136,35 @@ void map_colours(const ColorMapObject* table, int transparent) {
     }
     index_drawn[i] = i != transparent;
   }
+}
+
+// How many file indices the index block gives back for the frame's table: none
+// unless it is whole, its check is the table's, and each file index's colour is
+// the palette in force's at the canvas index it names (else, as for any table, the
+// nearest colours are the truer picture).
+int block_indices(const ColorMapObject* table) {
+  const int count = std::clamp(table->ColorCount, 0, 256);
+  std::uint8_t bytes[768];
+  for (int i = 0; i < count; ++i) {
+    bytes[3 * i] = table->Colors[i].Red;
+    bytes[3 * i + 1] = table->Colors[i].Green;
+    bytes[3 * i + 2] = table->Colors[i].Blue;
+  }
+  const int n = gif_index_map(index_block, bytes, count, block_index.data());
+  const std::uint8_t* force = palette_in_force();
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < 3; ++c)
+      if (bytes[3 * i + c] != component_to_8_bits(force[3 * block_index[i] + c]))
+        return 0;
+  return n;
+}
+
+// The whole frame's indices decoded: when every one is a file index the block
+// names, each is drawn as the canvas index it gives.
+void take_block_indices(int largest) {
+  if (largest >= block_count) return;
+  for (int i = 0; i < block_count; ++i) index_colour[i] = block_index[i];
+  indices_plain = false;
 }
 
 // The frame's row that the n-th row of its data is: interlaced data comes as every
@@ -157,6 +196,11 @@ void stage_row(const std::uint8_t* row, int y, int frame_left, int frame_top) {
                 static_cast<std::size_t>(staged_right - staged_left));
     return;
   }
+  if (all_drawn) {
+    for (int x = staged_left; x < staged_right; ++x, ++from)
+      to[x] = index_colour[*from];
+    return;
+  }
   bool hidden = false;
   for (int x = staged_left; x < staged_right; ++x, ++from) {
     to[x] = index_colour[*from];
@@ -178,6 +222,7 @@ bool decode_frame(GifFileType* gif, int transparent) {
   const ColorMapObject* table = d.ColorMap != nullptr ? d.ColorMap : gif->SColorMap;
   if (table == nullptr || table->Colors == nullptr) return false;
   map_colours(table, transparent);
+  block_count = block_indices(table);
   staged_left = std::min(d.Left, screen_width);
   staged_top = std::min(d.Top, screen_height);
   staged_right = std::min(d.Left + d.Width, screen_width);
@@ -199,6 +244,7 @@ bool decode_frame(GifFileType* gif, int transparent) {
       if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
     }
     if (!lzw_decode_whole(lzw)) return false;
+    if (block_count > 0) take_block_indices(lzw.largest);
     for (int n = 0; n < d.Height; ++n) {
       stage_row(frame_pixels.data() + static_cast<std::size_t>(n) * d.Width,
                 frame_row(n, d.Height, d.Interlace), d.Left, d.Top);
@@ -230,8 +276,12 @@ bool decode_first_frame(GifFileType* gif) {
     // the transparent index.
     if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4)
       transparent = (block[1] & 1) != 0 ? block[4] : -1;
+    const bool ours = code == APPLICATION_EXT_FUNC_CODE && gif_index_block_named(block);
+    if (ours) ++index_block.blocks;
     while (block != nullptr) {
       if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+      if (ours && block != nullptr)
+        gif_index_reader_add(&index_block, block + 1, block[0]);
     }
   }
   return false;
@@ -244,6 +294,8 @@ std::int16_t read_source(gif_source* source) {
   begin_nearest_colours(palette_in_force());
   staged_left = staged_top = staged_right = staged_bottom = 0;
   some_hidden = indices_plain = false;
+  gif_index_reader_begin(&index_block);
+  block_count = 0;
   // giflib looks at "GIF" alone; the two versions there are are the whole signature.
   const bool signed_gif = std::memcmp(source->signature, "GIF87a", 6) == 0 ||
                           std::memcmp(source->signature, "GIF89a", 6) == 0;

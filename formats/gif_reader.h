@@ -1,9 +1,10 @@
 // GIF pictures read onto the active page in the palette in force: the first frame,
 // at its place in the GIF's screen (whose top-left is the canvas's), interlaced or
 // not, each pixel as the nearest palette colour (index for index when the frame's
-// colour table is the palette in force); its transparent pixels, and the canvas
-// beyond the frame, keep their colours. Drawn only once the whole frame has
-// decoded; otherwise the page is as it was.
+// colour table is the palette in force, or through duvo's index block when the
+// table holds only the colours a save used); its transparent pixels, and the canvas
+// beyond the frame, keep their colours. The palette in force is never changed. Drawn
+// only once the whole frame has decoded; otherwise the page is as it was.
 #pragma once
 
 #include <cstddef>

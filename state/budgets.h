@@ -36,6 +36,9 @@ constexpr std::size_t gif_whole_frame_pixels = 128 * 1024;
 // The time-lapse keeps the best way of coding a frame found so far, and the one
 // being weighed, in two buffers of this many bytes; a longer one is coded again.
 constexpr std::size_t gif_kept_frame_bytes = 64 * 1024;
+// A GIF saved with a table of only the colours used is coded from its indices so
+// renumbered, this many pixels at a time.
+constexpr std::size_t gif_dense_chunk_pixels = 4096;
 
 // Distinct colours remembered by the nearest-colour search (a power of two).
 constexpr std::uint32_t colour_cache_slots = 1u << 17;

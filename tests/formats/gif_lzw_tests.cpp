@@ -42,7 +42,9 @@ int from_memory(GifFileType* gif, GifByteType* out, int n) {
   return static_cast<int>(k);
 }
 
-// The first frame's indices as giflib decodes them; empty when it refuses the file.
+// The first frame's indices as giflib decodes them, each through duvo's index block
+// where the file has one (its data: a 4-byte check, the count less one, the canvas
+// indices); empty when giflib refuses the file.
 bytes giflib_pixels(const bytes& file) {
   memory_source source{&file, 0};
   int error = 0;
@@ -53,6 +55,18 @@ bytes giflib_pixels(const bytes& file) {
     const SavedImage& image = gif->SavedImages[0];
     out.assign(image.RasterBits,
                image.RasterBits + image.ImageDesc.Width * image.ImageDesc.Height);
+    bytes data;
+    bool ours = false;
+    for (int i = 0; i < image.ExtensionBlockCount; ++i) {
+      const ExtensionBlock& b = image.ExtensionBlocks[i];
+      if (b.Function == APPLICATION_EXT_FUNC_CODE)
+        ours = b.ByteCount == 11 && std::memcmp(b.Bytes, "DUVOINDX1.0", 11) == 0;
+      else if (b.Function == CONTINUE_EXT_FUNC_CODE && ours)
+        data.insert(data.end(), b.Bytes, b.Bytes + b.ByteCount);
+    }
+    if (data.size() > 5) {
+      for (auto& p : out) p = p < data.size() - 5 ? data[5 + p] : 0;
+    }
   }
   DGifCloseFile(gif, &error);
   return out;
