@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Every kind of canvas duvo saves, as PCX, PNG and GIF, read back by Pillow and by
-ImageMagick as exactly that canvas: its indices in the palette in force (Pillow),
-its colours (both), and by duvo's own load as the same indices. The canvases: flat,
-stripes, noise of every index, the painting's four stages (bench/fixtures, made by
-the program's own brushes) and one of every index in turn.
+ImageMagick as exactly that canvas: its indices in the palette in force (Pillow; a
+GIF of only the colours used, through duvo's index block), its colours (both), and
+by duvo's own load as the same indices. The canvases: flat, stripes, noise of every
+index, the painting's four stages (bench/fixtures, made by the program's own
+brushes), one of every index in turn, two colours at high indices and a sparse set.
 """
 import argparse
 import os
@@ -28,12 +29,35 @@ def canvases():
     out = {"flat": bytes([28]) * (W * H),
            "stripes": bytes(((x // 8) * 5 + 16) % 256 for x in range(W)) * H,
            "noise": bytes(noise.randrange(256) for _ in range(W * H)),
-           "every index": bytes(i % 256 for i in range(W * H))}
+           "every index": bytes(i % 256 for i in range(W * H)),
+           "two colours at high indices":
+               bytes(200 if (x // 10 + y // 10) % 2 else 250 for y in range(H) for x in range(W)),
+           "a sparse set": bytes((3, 17, 64, 130, 201, 255)[(x * x + y) // 97 % 6]
+                                 for y in range(H) for x in range(W))}
     for stage in (6, 13, 26, 51):
         path = os.path.join(ROOT, "bench", "fixtures", "painting-%d.pcx" % stage)
         with Image.open(path) as im:
             out["painting after %d stretches" % stage] = im.tobytes()
     return out
+
+
+def index_block(path):
+    """The canvas index of each file index from duvo's index block, or None: the
+    extensions after the global table, walked as a decoder does."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at = 13 + (3 << ((data[10] & 7) + 1) if data[10] & 0x80 else 0)
+    while data[at] == 0x21:
+        label, at = data[at + 1], at + 2
+        blocks = []
+        while data[at]:
+            blocks.append(data[at + 1:at + 1 + data[at]])
+            at += data[at] + 1
+        at += 1
+        if label == 0xFF and blocks and blocks[0] == b"DUVOINDX1.0":
+            payload = b"".join(blocks[1:])
+            return payload[5:5 + payload[4] + 1]
+    return None
 
 
 def main():
@@ -57,7 +81,11 @@ def main():
                     continue
                 try:
                     with Image.open(path) as im:
-                        if im.mode != "P" or im.tobytes() != canvas:
+                        indices = im.tobytes()
+                        block = index_block(path) if ext == "gif" else None
+                        if block is not None:
+                            indices = indices.translate(block.ljust(256, b"\0"))
+                        if im.mode != "P" or indices != canvas:
                             failures.append(what + ": Pillow reads other indices")
                         if im.convert("RGB").tobytes() != colours:
                             failures.append(what + ": Pillow shows other colours")
