@@ -10,6 +10,10 @@ probe, the nearest colour and the checks are the PNG tests' own.
   256 entries, transparency, interlaced or not, several frames, a frame offset in
   its screen, bigger than the canvas; each loaded onto a canvas of known pixels and
   compared with Pillow's decode of the first frame in the nearest colours.
+- A save of few colours (a table of only those, with duvo's index block): Pillow
+  and ImageMagick show its exact colours, duvo loads it back index for index, and
+  their rewrites of it (the block dropped, or kept beside another table) load as
+  the canvas they show.
 - Broken files: each gives its result and message with the canvas untouched.
 """
 import argparse
@@ -385,6 +389,43 @@ def run(probe, work):
         result, pixels, _, _ = probe.load(again, bytes(W * H))
         check(result == 0 and pixels == want,
               "%s's rewrite of the save loads as the canvas it shows" % tool)
+
+    # A save of three colours at high indices, two of them the colour of lower
+    # entries (so a nearest-colour read could not give them back).
+    pairs = {}
+    for i, rgb in enumerate(palette):
+        pairs.setdefault(rgb, []).append(i)
+    shared_colour = next(ix for ix in pairs.values() if len(ix) > 1 and ix[-1] > 100)
+    few = (shared_colour[-1], 230, 250)
+    sparse = bytes(few[(x // 16 + y // 12) % 3] for y in range(H) for x in range(W))
+    dense = os.path.join(work, "few.gif")
+    check(probe.save(dense, sparse) == 0, "the save of few colours succeeds")
+    with open(dense, "rb") as f:
+        dense_bytes = f.read()
+    check(b"DUVOINDX1.0" in dense_bytes and dense_bytes[10] & 7 == 1,
+          "few colours are saved with a table of 4 and the index block")
+    rgb = subprocess.run([convert, dense, "-depth", "8", "rgb:-"], check=True,
+                         stdout=subprocess.PIPE).stdout
+    check(rgb == b"".join(bytes(palette[i]) for i in sparse),
+          "ImageMagick shows the few colours exactly")
+    check(Image.open(dense).convert("RGB").tobytes() == rgb,
+          "Pillow shows the few colours exactly")
+    result, pixels, _, _ = probe.load(dense, bytes(W * H))
+    check(result == 0 and pixels == sparse, "duvo loads the few colours' indices back")
+    for tool in ("imagemagick", "pillow"):
+        again = os.path.join(work, "few_again_%s.gif" % tool)
+        if tool == "imagemagick":
+            subprocess.run([convert, dense, again], check=True)
+        else:
+            Image.open(dense).save(again)
+        with open(again, "rb") as f:
+            data = f.read()
+        same_table = data[10] == dense_bytes[10] and data[13:13 + 12] == dense_bytes[13:25]
+        want = sparse if b"DUVOINDX1.0" in data and same_table else \
+            expected_canvas(again, bytes(W * H), nearest)
+        result, pixels, _, _ = probe.load(again, bytes(W * H))
+        check(result == 0 and pixels == want,
+              "%s's rewrite of the few colours loads as the canvas it shows" % tool)
 
     # The table, against Pillow's decode of each first frame.
     for name, path, (local, interlaced) in make_table(work):
