@@ -2,8 +2,9 @@
 """Writes the seed pictures of the GIF reader's fuzz corpus: small GIFs with global
 and local colour tables of several sizes, transparency, interlaced and not, several
 frames, a frame offset in its screen, extensions before the frame, one in the
-palette the fuzz entry sets (so the index-for-index path is reached), and Pillow's
-own.
+palette the fuzz entry sets (so the index-for-index path is reached), one of a few
+of that palette's colours with duvo's index block (so the block is read and taken),
+and Pillow's own.
 
 Run it with a python3 that has Pillow; it rewrites tests/fuzz/gif_corpus/ beside
 this file. The files are committed, so the fuzzer reads them without running this."""
@@ -48,6 +49,17 @@ def main():
              for i in range(256)]
     put("palette_in_force", gif(10, 3, [frame(0, 0, 10, 3, lambda x, y: x * 25 + y)],
                                 force))
+    # A save of three colours: the table of only those, the block naming their
+    # indices with the check of that table (FNV-1a's low 32 bits).
+    few = (40, 90, 201)
+    table = [force[i] for i in few] + [(0, 0, 0)]
+    check = 14695981039346656037
+    for c in bytes(v for rgb in table for v in rgb):
+        check = ((check ^ c) * 1099511628211) % (1 << 64)
+    data = (check & 0xFFFFFFFF).to_bytes(4, "little") + bytes([len(few) - 1]) + bytes(few)
+    block = b"\x21\xFF\x0BDUVOINDX1.0" + bytes([len(data)]) + data + b"\x00"
+    put("index_block", gif(12, 8, [frame(0, 0, 12, 8, pattern(3))], table,
+                           extensions=block))
     im = Image.new("RGB", (17, 11))
     im.putdata([(x * 15, y * 23, 40) for y in range(11) for x in range(17)])
     im.save(os.path.join(OUT, "pillow_interlaced.gif"))
