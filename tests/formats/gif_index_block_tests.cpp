@@ -160,6 +160,17 @@ TEST(GifIndexBlock, SavesNoLargerAndLoadsBackTheIndices) {
     EXPECT_EQ(back.result, 0);
     EXPECT_EQ(back.page, page);
   }
+  // Every flat canvas, and every pair of colours, the second at the top: where the
+  // block just pays or just does not, the choice is still never the larger file.
+  for (int c = 0; c < 256; ++c) {
+    SCOPED_TRACE(c);
+    for (const bytes& page :
+         {bytes(page_size, static_cast<std::uint8_t>(c)), page_of({c, 255})}) {
+      const bytes file = encode(page);
+      EXPECT_LE(file.size(), plain_size(page));
+      EXPECT_EQ(load(file).page, page);
+    }
+  }
   bytes noise(page_size);
   std::uint32_t state = 1;
   for (auto& v : noise)
