@@ -23,17 +23,15 @@
 #include "formats/gif_writer.h"
 #include "kit/kit.h"
 #include "kit/palette_bits.h"
+#include "tests/formats/gif_memory.h"
 
 namespace duvo {
 namespace {
 
-using bytes = std::vector<std::uint8_t>;
-
-bool to_memory(void* context, const std::uint8_t* data, std::size_t size) {
-  auto& v = *static_cast<bytes*>(context);
-  v.insert(v.end(), data, data + size);
-  return true;
-}
+using gif_memory::bytes;
+using gif_memory::from_memory;
+using gif_memory::memory_source;
+using gif_memory::to_memory;
 
 // Entry i is grey (i % 16) * 4: every colour is 16 entries' colour, and the nearest
 // colour of any is the lowest of them.
@@ -77,19 +75,6 @@ load_result load(const bytes& file) {
   load_result out{result, bytes(px, px + page_size)};
   set_video_mode(text_mode);
   return out;
-}
-
-struct memory_source {
-  const bytes* file;
-  std::size_t at;
-};
-
-int from_memory(GifFileType* gif, GifByteType* out, int n) {
-  auto* s = static_cast<memory_source*>(gif->UserData);
-  const std::size_t k = std::min<std::size_t>(n, s->file->size() - s->at);
-  std::memcpy(out, s->file->data() + s->at, k);
-  s->at += k;
-  return static_cast<int>(k);
 }
 
 // Whether giflib, which knows nothing of the block, shows each pixel in exactly the

@@ -17,30 +17,15 @@
 #include "formats/gif_reader.h"
 #include "formats/gif_writer.h"
 #include "kit/kit.h"
+#include "tests/formats/gif_memory.h"
 
 namespace duvo {
 namespace {
 
-using bytes = std::vector<std::uint8_t>;
-
-bool to_memory(void* context, const std::uint8_t* data, std::size_t size) {
-  auto& v = *static_cast<bytes*>(context);
-  v.insert(v.end(), data, data + size);
-  return true;
-}
-
-struct memory_source {
-  const bytes* file;
-  std::size_t at;
-};
-
-int from_memory(GifFileType* gif, GifByteType* out, int n) {
-  auto* s = static_cast<memory_source*>(gif->UserData);
-  const std::size_t k = std::min<std::size_t>(n, s->file->size() - s->at);
-  std::memcpy(out, s->file->data() + s->at, k);
-  s->at += k;
-  return static_cast<int>(k);
-}
+using gif_memory::bytes;
+using gif_memory::from_memory;
+using gif_memory::memory_source;
+using gif_memory::to_memory;
 
 // The first frame's indices as giflib decodes them, each through duvo's index block
 // where the file has one (its data: a 4-byte check, the count less one, the canvas

@@ -347,6 +347,15 @@ def main():
     return 0
 
 
+def rewrite(path, tool, again, convert):
+    """ImageMagick's or Pillow's own GIF of the picture at path, written to again."""
+    if tool == "imagemagick":
+        subprocess.run([convert, path, again], check=True)
+    else:
+        Image.open(path).save(again)
+    return again
+
+
 def run(probe, work):
     canvas = known_canvas()
     # The palette in force, read back through a load that fails.
@@ -375,11 +384,7 @@ def run(probe, work):
 
     # Pictures made elsewhere: ImageMagick's and Pillow's own GIFs of the saved one.
     for tool in ("imagemagick", "pillow"):
-        again = os.path.join(work, "again_%s.gif" % tool)
-        if tool == "imagemagick":
-            subprocess.run([convert, saved, again], check=True)
-        else:
-            Image.open(saved).save(again)
+        again = rewrite(saved, tool, os.path.join(work, "again_%s.gif" % tool), convert)
         # Where the rewrite keeps the palette in force, index for index; else (a
         # table reordered or cut to the colours used) in the nearest colours.
         table = Image.open(again).getpalette()
@@ -413,14 +418,11 @@ def run(probe, work):
     result, pixels, _, _ = probe.load(dense, bytes(W * H))
     check(result == 0 and pixels == sparse, "duvo loads the few colours' indices back")
     for tool in ("imagemagick", "pillow"):
-        again = os.path.join(work, "few_again_%s.gif" % tool)
-        if tool == "imagemagick":
-            subprocess.run([convert, dense, again], check=True)
-        else:
-            Image.open(dense).save(again)
+        again = rewrite(dense, tool, os.path.join(work, "few_again_%s.gif" % tool),
+                        convert)
         with open(again, "rb") as f:
             data = f.read()
-        same_table = data[10] == dense_bytes[10] and data[13:13 + 12] == dense_bytes[13:25]
+        same_table = data[10] == dense_bytes[10] and data[13:25] == dense_bytes[13:25]
         want = sparse if b"DUVOINDX1.0" in data and same_table else \
             expected_canvas(again, bytes(W * H), nearest)
         result, pixels, _, _ = probe.load(again, bytes(W * H))

@@ -30,8 +30,8 @@ def canvases():
            "stripes": bytes(((x // 8) * 5 + 16) % 256 for x in range(W)) * H,
            "noise": bytes(noise.randrange(256) for _ in range(W * H)),
            "every index": bytes(i % 256 for i in range(W * H)),
-           "two colours at high indices":
-               bytes(200 if (x // 10 + y // 10) % 2 else 250 for y in range(H) for x in range(W)),
+           "two colours at high indices": bytes(200 if (x // 10 + y // 10) % 2 else 250
+                                                for y in range(H) for x in range(W)),
            "a sparse set": bytes((3, 17, 64, 130, 201, 255)[(x * x + y) // 97 % 6]
                                  for y in range(H) for x in range(W))}
     for stage in (6, 13, 26, 51):
