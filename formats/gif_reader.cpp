@@ -143,6 +143,7 @@ void map_colours(const ColorMapObject* table, int transparent) {
 // the palette in force's at the canvas index it names (else, as for any table, the
 // nearest colours are the truer picture).
 int block_indices(const ColorMapObject* table) {
+  if (index_block.blocks == 0) return 0;
   const int count = std::clamp(table->ColorCount, 0, 256);
   std::uint8_t bytes[768];
   for (int i = 0; i < count; ++i) {

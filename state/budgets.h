@@ -23,7 +23,8 @@ constexpr std::uint32_t png_chunks_kept = 256;
 // A GIF's first frame of at most gif_widest x gif_tallest pixels (its screen too) is
 // read a row at a time into a row buffer of gif_widest indices, from a read buffer
 // of file_read_buffer_bytes; giflib holds only its fixed decoder, the screen's and
-// the frame's colour tables and one extension block (at most 255 bytes) at a time.
+// the frame's colour tables and one extension block (at most 255 bytes) at a time,
+// and the reader the data of duvo's index block (gif_index_block_most at most).
 // At most gif_records_before_frame records (extensions) may come before the first
 // frame. Larger is refused.
 constexpr std::uint32_t gif_widest = 65535;
