@@ -235,6 +235,13 @@ namespace {
 std::array<std::uint32_t, 1 << largest_bits> string_at;
 std::array<std::uint16_t, 1 << largest_bits> string_length;
 
+// The roots of a decoder not told otherwise: every index comes out as itself.
+constexpr std::array<std::uint8_t, 256> each_index_itself = [] {
+  std::array<std::uint8_t, 256> a{};
+  for (int i = 0; i < 256; ++i) a[i] = static_cast<std::uint8_t>(i);
+  return a;
+}();
+
 void restart_decoder(lzw_decoder* d) {
   d->bits = d->min_size + 1;
   d->next = (1 << d->min_size) + 2;
@@ -257,7 +264,7 @@ bool take_code(lzw_decoder* d, int code) {
   if (d->previous < 0) {
     if (code > clear) return false;
     if (room > 0) {
-      d->out[d->used++] = static_cast<std::uint8_t>(code);
+      d->out[d->used++] = d->roots[code];
       d->largest = std::max(d->largest, code);
     }
     d->previous = code;
@@ -270,7 +277,7 @@ bool take_code(lzw_decoder* d, int code) {
   if (code < clear) {
     length = 1;
     if (room > 0) {
-      d->out[at] = static_cast<std::uint8_t>(code);
+      d->out[at] = d->roots[code];
       d->largest = std::max(d->largest, code);
     }
   } else if (code < d->next) {
@@ -311,6 +318,7 @@ bool lzw_decode_begin(lzw_decoder* d, int min_size, std::uint8_t* out,
   d->stored = 0;
   d->ended = false;
   d->largest = 0;
+  d->roots = each_index_itself.data();
   d->broken = min_size < 1 || min_size > 8;
   if (!d->broken) restart_decoder(d);
   return !d->broken;

@@ -64,6 +64,10 @@ struct lzw_decoder {
   // The largest index out so far: every string is made of single-index codes, so
   // this is the largest in the frame, found with no pass over its pixels.
   int largest;
+  // Each index i comes out as roots[i] (256 entries; each itself unless set after
+  // lzw_decode_begin): the strings copy what came out, so the whole frame is
+  // mapped at no cost a pixel.
+  const std::uint8_t* roots;
 };
 
 // Starts a frame of min_size (1..8) bit indices; false for another size.

@@ -160,12 +160,33 @@ int block_indices(const ColorMapObject* table) {
   return n;
 }
 
-// The whole frame's indices decoded: when every one is a file index the block
-// names, each is drawn as the canvas index it gives.
-void take_block_indices(int largest) {
-  if (largest >= block_count) return;
-  for (int i = 0; i < block_count; ++i) index_colour[i] = block_index[i];
-  indices_plain = false;
+// A frame the block may name is decoded through a permutation of the indices: its
+// file indices come out as the canvas indices it names, the others as those it
+// names none of, in order. A frame whose every index the block names is then drawn
+// as it came out; any other is mapped back through the same permutation.
+std::array<std::uint8_t, 256> roots;
+
+void begin_roots() {
+  std::array<bool, 256> named{};
+  for (int i = 0; i < block_count; ++i) {
+    roots[i] = block_index[i];
+    named[block_index[i]] = true;
+  }
+  int next = 0;
+  for (int i = block_count; i < 256; ++i) {
+    while (named[next]) ++next;
+    roots[i] = static_cast<std::uint8_t>(next++);
+  }
+}
+
+void end_roots(int largest) {
+  const bool named = largest < block_count;
+  const std::array<std::uint8_t, 256> colour = index_colour, shown = index_drawn;
+  for (int i = 0; i < 256; ++i) {
+    index_colour[roots[i]] = named && i < block_count ? roots[i] : colour[i];
+    index_drawn[roots[i]] = shown[i];
+  }
+  indices_plain = named && all_drawn;
 }
 
 // The frame's row that the n-th row of its data is: interlaced data comes as every
@@ -239,13 +260,17 @@ bool decode_frame(GifFileType* gif, int transparent) {
       indices_plain = true;
     lzw_decoder lzw;
     lzw_decode_begin(&lzw, code_size, frame_pixels.data(), pixels);
+    if (block_count > 0) {
+      begin_roots();
+      lzw.roots = roots.data();
+    }
     // Every block to the frame's end, each as long as its first byte says.
     while (block != nullptr) {
       lzw_decode(&lzw, block + 1, block[0]);
       if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
     }
     if (!lzw_decode_whole(lzw)) return false;
-    if (block_count > 0) take_block_indices(lzw.largest);
+    if (block_count > 0) end_roots(lzw.largest);
     for (int n = 0; n < d.Height; ++n) {
       stage_row(frame_pixels.data() + static_cast<std::size_t>(n) * d.Width,
                 frame_row(n, d.Height, d.Interlace), d.Left, d.Top);
