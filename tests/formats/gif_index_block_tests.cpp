@@ -284,6 +284,16 @@ TEST(GifIndexBlock, HostileBlocksLoadAsTheFileWithoutThem) {
   without.insert(without.end(), rest.begin(), rest.end());
   EXPECT_EQ(load(with).page, page);
   EXPECT_NE(load(without).page, page);
+  // With file index 1 transparent, its pixels keep the page's 7 and the others
+  // still come back as the block names them.
+  bytes see_through = head;
+  const bytes control = {0x21, 0xf9, 4, 1, 0, 0, 1, 0};
+  see_through.insert(see_through.end(), control.begin(), control.end());
+  see_through.insert(see_through.end(), good.begin(), good.end());
+  see_through.insert(see_through.end(), rest.begin(), rest.end());
+  bytes want = page;
+  std::replace(want.begin(), want.end(), std::uint8_t{56}, std::uint8_t{7});
+  EXPECT_EQ(load(see_through).page, want);
 }
 
 }  // namespace
