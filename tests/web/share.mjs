@@ -174,8 +174,6 @@ async function withShare(t, duvo) {
     await s.waitMenu(t.FILE_MENU, 'Escape at the prompt after a share');
     await s.press(t.RIGHT, t.MAIN);
     await s.press(47, TOOLS);
-    // Every session is checked before the first picture: a copy asked of the program
-    // is not in its record, and a stroke after one replays short of its end.
     await choose(t, s, TIMELAPSE);
     const gif = await handedOver(t, s, count++, 'the time-lapse');
     t.check(gif.name === 'duvo-timelapse.gif' && gif.type === 'image/gif', `the GIF is ${gif.name} (${gif.type})`);
@@ -227,6 +225,11 @@ async function withShare(t, duvo) {
     const later = await handedOver(t, s, count++, 'the picture asked for mid-stroke');
     const off = await pngDiffers(s, later.bytes, stroked);
     t.check(off.length === 0, `the picture asked for mid-stroke differs from the canvas at ${JSON.stringify(off)}`);
+    // The pictures asked for are no steps of the run: its session still replays to
+    // the canvas, the stroke after a copy whole.
+    await choose(t, s, SESSION);
+    sessionEndsOn(t, s, duvo, (await handedOver(t, s, count++, 'after the pictures')).bytes, stroked,
+                  'after the pictures');
     await s.press(t.RIGHT, t.MAIN);
   });
 }
