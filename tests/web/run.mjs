@@ -37,6 +37,7 @@ import { keptSessionCases } from './kept_sessions.mjs';
 import { playerCases } from './player.mjs';
 import { noMouseCases } from './no_mouse.mjs';
 import { shareCases } from './share.mjs';
+import { pageFramesCases } from './page_frames.mjs';
 
 import { CANVAS_COLOR, FILE_MENU, Failure, H, HITMAP_TOP, MAIN, NEXT, PREVIOUS, RIGHT, RING_NEXT, RING_PREVIOUS, SETTLE,
          STRIP_TOP, Session, Sheet, W,
@@ -440,6 +441,7 @@ async function main() {
   const cases = [
     ['title and its key', () => titleCase(s)],
     ...sessionBuildsCases({ native: a['session-check'], web: a['session-check-web'], data: a.data }),
+    ...pageFramesCases(t, a['session-check'], a.data),
     ['every menu and the ring', () => menusCase(s)],
     ...barCases({ s, check, sleep, sheet, MAIN, RIGHT, SETTLE }),
     ['freehand line and disc stamp: the desktop\'s pixels', () => exactPixelsCase(s, a.expected)],

@@ -93,7 +93,7 @@ export async function strokeFromMain(t, points) {
 
 // The file menu's SAVE or LOAD of name, from the main menu and back to it; a LOAD
 // leaves the canvas loaded. atPrompt is called while the prompt waits.
-async function byName(t, button, name, loaded = null, atPrompt = async () => {}) {
+export async function byName(t, button, name, loaded = null, atPrompt = async () => {}) {
   const { s, FILE_MENU, MAIN, RIGHT } = t;
   await s.press(39, FILE_MENU);
   await s.press(button);
