@@ -57,4 +57,8 @@ std::int16_t write_picture(const char* name) {
   return recorded_write(name, write_by_format);
 }
 
+std::int16_t write_picture_unrecorded(const char* name) {
+  return write_by_format(name);
+}
+
 }  // namespace duvo

@@ -15,5 +15,8 @@ const char* read_failure_message(const char* name, std::int16_t result);
 // Writes the whole canvas page under name, replacing the old file only once the new
 // one is whole. Results: 0 written, 1 not.
 std::int16_t write_picture(const char* name);
+// The canvas written as a picture that is no step of the run (a copy the page asked
+// for): kept out of the record, as a replay is asked for no copy and must not meet one.
+std::int16_t write_picture_unrecorded(const char* name);
 
 }  // namespace duvo

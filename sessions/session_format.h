@@ -20,6 +20,9 @@
 // events is the program's own, since each kind of answer is taken from its stream
 // as the program asks, however a device delivered it. Each build's own answers (the
 // page's pointer events, its clock) are recorded as answers, never worked out again.
+// Only the run's own steps are in the record: a copy of the canvas the page asks for
+// (its Copy and Share) is written outside it, so a replay, asked for none, meets
+// the same saves and pauses in the same order.
 // tests/sessions/cross_build/ records a table of runs with one build and replays it
 // with the other, frame for frame.
 #pragma once

@@ -9,8 +9,10 @@ namespace duvo {
 
 void copy_canvas(const char* path) {
   lift_strip();
-  // A failed write leaves no file: the device finds none at path and says so.
-  write_picture(path);
+  // A failed write leaves no file: the device finds none at path and says so. Kept
+  // out of the record: a replay makes no copy, and a save noted here would be taken
+  // by the replay's next save, its pause with it, and the run replay out of step.
+  write_picture_unrecorded(path);
   lay_strip();
   keep_file(path);
 }

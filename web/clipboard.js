@@ -103,9 +103,10 @@ function askProgram(path) {
 }
 
 // The canvas as a PNG: the program's own when it writes PNG, else its PCX made one.
-function canvasPng() {
+// Share takes it too.
+export function canvasPng() {
   const timeout = new Promise((resolve, reject) => setTimeout(
-    () => reject(new Error('no menu took the copy; leave the tool and copy again')), COPY_WAIT_MS));
+    () => reject(new Error('no menu took the picture; leave the tool and try again')), COPY_WAIT_MS));
   const made = askProgram(COPY_PNG).then((png) => {
     if (png !== null && png[0] === 0x89 && png[1] === 0x50) return new Blob([png], { type: 'image/png' });
     return askProgram(COPY_PCX).then((pcx) => {

@@ -11,7 +11,9 @@
 #include "kit/kit.h"
 #include "runs/command_line.h"
 #include "runs/session_runs.h"
+#include "sessions/frame_hash.h"
 #include "sessions/recorder.h"
+#include "sessions/replayer.h"
 #include "shell/kept_canvas.h"
 #include "shell/picture_files.h"
 #include "shell/saved_state.h"
@@ -25,6 +27,31 @@ EM_JS(void, web_run_ended, (int status, const char* session), {
   Module.duvoWeb.ended(status, UTF8ToString(session));
 });
 // clang-format on
+
+// clang-format off
+EM_JS(void, web_frame_shown, (std::uint32_t high, std::uint32_t low), {
+  Module.duvoFrames.push((high >>> 0).toString(16).padStart(8, '0') + (low >>> 0).toString(16).padStart(8, '0'));
+});
+// clang-format on
+
+namespace {
+
+duvo::session::frame_notes frames_shown;
+
+void note_frame_shown() {
+  std::uint64_t h = 0;
+  if (!frames_shown.changed(&h)) return;
+  web_frame_shown(static_cast<std::uint32_t>(h >> 32), static_cast<std::uint32_t>(h));
+}
+
+}  // namespace
+
+// For the browser tests: from now on the hash of every frame presented (the one the
+// cross-build checker notes) goes to Module.duvoFrames, for the desktop's build to
+// compare with its replay of the run's session. Never called otherwise.
+extern "C" EMSCRIPTEN_KEEPALIVE void duvo_watch_frames() {
+  duvo::session::set_frame_watch(note_frame_shown);
+}
 
 // The page's time-lapse: the run's session written out up to now, and its path ("" when
 // this run records nothing). Called by the page while the program sleeps.

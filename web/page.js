@@ -18,6 +18,7 @@ import { startPointerEvents } from './pointer_events.js';
 import { startProgram } from './program.js';
 import { startRunEnd } from './run_end.js';
 import { startSheet } from './sheet.js';
+import { startShare } from './share.js';
 import { startTimelapse } from './timelapse.js';
 import { startTwoFingerHint } from './two_finger_hint.js';
 
@@ -39,5 +40,6 @@ startStorageRoom();
 startLaunchFiles();
 startClipboard();
 startTimelapse();
+startShare();
 startTwoFingerHint();
 startProgram();

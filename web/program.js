@@ -116,6 +116,13 @@ export function startProgram() {
       noteError(text);
       console.warn(text);
     },
+    // A browser test asks for every frame's hash by an array of its own, set before
+    // the page loads; nothing is noted otherwise.
+    onRuntimeInitialized: () => {
+      if (!Array.isArray(window.duvoFrameHashes)) return;
+      Module.duvoFrames = window.duvoFrameHashes;
+      Module._duvo_watch_frames();
+    },
     preRun: [() => {
       mountStorage(Module, () => {
         watchStorageRoom();

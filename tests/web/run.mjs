@@ -36,6 +36,8 @@ import { sessionBuildsCases } from './session_builds.mjs';
 import { keptSessionCases } from './kept_sessions.mjs';
 import { playerCases } from './player.mjs';
 import { noMouseCases } from './no_mouse.mjs';
+import { shareCases } from './share.mjs';
+import { pageFramesCases } from './page_frames.mjs';
 
 import { CANVAS_COLOR, FILE_MENU, Failure, H, HITMAP_TOP, MAIN, NEXT, PREVIOUS, RIGHT, RING_NEXT, RING_PREVIOUS, SETTLE,
          STRIP_TOP, Session, Sheet, W,
@@ -439,6 +441,7 @@ async function main() {
   const cases = [
     ['title and its key', () => titleCase(s)],
     ...sessionBuildsCases({ native: a['session-check'], web: a['session-check-web'], data: a.data }),
+    ...pageFramesCases(t, a['session-check'], a.data),
     ['every menu and the ring', () => menusCase(s)],
     ...barCases({ s, check, sleep, sheet, MAIN, RIGHT, SETTLE }),
     ['freehand line and disc stamp: the desktop\'s pixels', () => exactPixelsCase(s, a.expected)],
@@ -457,6 +460,7 @@ async function main() {
     ['offline: a reload with the network off paints, saves and loads; a half-done build is not served, a new build is taken whole', () => offlineCase(t)],
     ...pngCases(s, a, { check, encodePcx, saveName }),
     ...timelapseCases({ ...t, encodePcx }),
+    ...shareCases(t, a.duvo),
     ...sleepCases(t),
     ...noMouseCases({ s, check, sleep, sheet, MAIN, FILE_MENU, SETTLE, W, HITMAP_TOP, CANVAS_COLOR }),
     ['quit shows the end of the run', () => quitCase(s)],

@@ -21,7 +21,7 @@ const LOAD = 39, SAVE = 47, QUIT = 42;
 
 // The GIF's frame count and its last frame as Pillow shows it, drawn over the frames
 // before it (each codes only what changed, the rest transparent): RGB bytes.
-function readGif(file) {
+export function readGif(file) {
   const script = String.raw`
 import base64, json, sys
 from PIL import GifImagePlugin, Image
@@ -55,7 +55,7 @@ async function timelapseNow(t, label) {
 
 // Where the GIF's last frame differs from the canvas's indices in the palette of
 // 6-bit components (at most three places: x, y, the GIF's colour, the page's).
-function lastFrameDiffers(gif, canvas, palette) {
+export function lastFrameDiffers(gif, canvas, palette) {
   const last = new Uint8Array(Buffer.from(gif.last, 'base64'));
   const bad = [];
   for (let i = 0; i < W * H && bad.length < 3; ++i) {
@@ -75,7 +75,7 @@ function endsOn(t, gif, canvas, label) {
 
 // A stroke with the tools menu's first brush from the main menu, back at the main
 // menu; the whole canvas it left, read in the brush where no strip is shown.
-async function strokeFromMain(t, points) {
+export async function strokeFromMain(t, points) {
   const { s, sleep, MAIN, RIGHT } = t;
   await s.press(TOOLS_BUTTON, TOOLS);
   await s.press(BRUSH);
@@ -93,7 +93,7 @@ async function strokeFromMain(t, points) {
 
 // The file menu's SAVE or LOAD of name, from the main menu and back to it; a LOAD
 // leaves the canvas loaded. atPrompt is called while the prompt waits.
-async function byName(t, button, name, loaded = null, atPrompt = async () => {}) {
+export async function byName(t, button, name, loaded = null, atPrompt = async () => {}) {
   const { s, FILE_MENU, MAIN, RIGHT } = t;
   await s.press(39, FILE_MENU);
   await s.press(button);

@@ -9,6 +9,10 @@
 //   session_check replay DIR        replays each DIR/NAME.duvo without a window,
 //                                   comparing every frame's hash and the time-lapse
 //                                   with what the recording build noted
+//   session_check replay-one SESSION FRAMES DATA DIR
+//                                   replays one session (the page's, recorded in a
+//                                   browser) in DIR/work against the frame hashes
+//                                   FRAMES lists, one in hex a line
 //
 // DATA holds the menu sheet and the title. Prints a line for each run and each
 // difference; exits 0 when every run replays to the same frames and time-lapse.
@@ -22,10 +26,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/byte_hash.h"
 #include "kit/kit.h"
 #include "runs/session_runs.h"
 #include "runs/timelapse.h"
+#include "sessions/frame_hash.h"
 #include "sessions/recorder.h"
 #include "sessions/replayer.h"
 #include "shell/picture_files.h"
@@ -37,16 +41,11 @@ namespace {
 
 std::vector<std::uint64_t> frames;
 
-// The canvas page, the prompt's page, the palette, which page is shown and the cursor.
+session::frame_notes notes;
+
 void note_frame() {
-  std::uint64_t h = byte_hash_start;
-  h = byte_hash(h, page_pixels(0), page_size);
-  h = byte_hash(h, page_pixels(2), page_size);
-  h = byte_hash(h, palette_in_force(), 768);
-  const std::uint8_t extra[2] = {static_cast<std::uint8_t>(visual_page()),
-                                 static_cast<std::uint8_t>(cursor_shown() ? 1 : 0)};
-  h = byte_hash(h, extra, sizeof extra);
-  frames.push_back(h);
+  std::uint64_t h = 0;
+  if (notes.changed(&h)) frames.push_back(h);
 }
 
 // A stroke of n polls with the left button, at uneven steps.
@@ -251,6 +250,7 @@ int record(const std::string& data, const std::string& dir) {
     session::start_recording(sessions);
     session::record_picture(nullptr);
     frames.clear();
+    notes = {};
     session::set_frame_watch(note_frame);
     run_program(nullptr);
     session::set_frame_watch(nullptr);
@@ -271,53 +271,91 @@ int record(const std::string& data, const std::string& dir) {
   return failed == 0 ? 0 : 1;
 }
 
+// The frame hashes noted in a file, one in hex a line.
+std::vector<std::uint64_t> read_frames(const std::string& file) {
+  std::vector<std::uint64_t> noted;
+  if (std::FILE* in = std::fopen(file.c_str(), "r")) {
+    for (std::uint64_t h; std::fscanf(in, "%" SCNx64, &h) == 1;) noted.push_back(h);
+    std::fclose(in);
+  }
+  return noted;
+}
+
+// Replays the session without a window, noting each frame's hash; false when it
+// cannot be replayed.
+bool replay_frames(const std::string& session_file) {
+  script::reset();
+  session::replay_options options;
+  options.headless = true;
+  if (!session::start_replay(session_file.c_str(), options)) return false;
+  static char picture[session::name_limit + 1];
+  const bool named = session::replay_picture(picture);
+  frames.clear();
+  notes = {};
+  session::set_frame_watch(note_frame);
+  run_program(named ? picture : nullptr);
+  session::set_frame_watch(nullptr);
+  session::finish_replay();
+  return true;
+}
+
+// Where the replayed frames first part from the noted ones (their count when alike).
+std::size_t first_apart(const std::vector<std::uint64_t>& noted) {
+  std::size_t i = 0;
+  while (i < frames.size() && i < noted.size() && frames[i] == noted[i]) ++i;
+  return i;
+}
+
 int replay(const std::string& dir) {
   if (!enter_work_dir(dir, "")) return 2;
   int failed = 0;
   for (const run_case& c : cases) {
     const std::string base = dir + "/" + c.name;
-    std::vector<std::uint64_t> noted;
-    if (std::FILE* in = std::fopen((base + ".frames").c_str(), "r")) {
-      for (std::uint64_t h; std::fscanf(in, "%" SCNx64, &h) == 1;) noted.push_back(h);
-      std::fclose(in);
-    }
-    script::reset();
-    session::replay_options options;
-    options.headless = true;
-    if (!session::start_replay((base + ".duvo").c_str(), options)) {
+    const std::vector<std::uint64_t> noted = read_frames(base + ".frames");
+    if (!replay_frames(base + ".duvo")) {
       std::printf("%s: not replayed\n", c.name);
       ++failed;
       continue;
     }
-    static char picture[session::name_limit + 1];
-    const bool named = session::replay_picture(picture);
-    frames.clear();
-    session::set_frame_watch(note_frame);
-    run_program(named ? picture : nullptr);
-    session::set_frame_watch(nullptr);
-    session::finish_replay();
-    std::size_t first_apart = noted.size() == frames.size() ? frames.size() : 0;
-    for (std::size_t i = 0; i < frames.size() && i < noted.size(); ++i) {
-      if (frames[i] != noted[i]) {
-        first_apart = i;
-        break;
-      }
-      first_apart = i + 1;
-    }
-    const bool frames_alike =
-        noted.size() == frames.size() && first_apart == frames.size();
+    const std::size_t apart = first_apart(noted);
+    const bool frames_alike = noted.size() == frames.size() && apart == frames.size();
     const std::string gif = work_dir + "/" + c.name + ".gif";
     const bool gif_alike =
         run_timelapse((base + ".duvo").c_str(), gif.c_str(), 20, 1) == 0 &&
         file_bytes(gif) == file_bytes(base + ".gif");
     std::printf("%s: %zu frames noted, %zu replayed", c.name, noted.size(),
                 frames.size());
-    if (!frames_alike) std::printf("; frame %zu differs", first_apart);
+    if (!frames_alike) std::printf("; frame %zu differs", apart);
     if (!gif_alike) std::printf("; the time-lapse differs");
     std::printf("%s\n", frames_alike && gif_alike ? ", alike" : "");
     if (!frames_alike || !gif_alike || noted.empty()) ++failed;
   }
   return failed == 0 ? 0 : 1;
+}
+
+// One session recorded elsewhere (the page in a browser), with the frames its
+// recorder noted, replayed in DIR/work.
+int replay_one(const std::string& session_file, const std::string& frames_file,
+               const std::string& data, const std::string& dir) {
+  const std::vector<std::uint64_t> noted = read_frames(frames_file);
+  if (noted.empty()) {
+    std::fprintf(stderr, "session_check: no frame hashes in %s\n", frames_file.c_str());
+    return 2;
+  }
+  char found[4096];
+  const std::string session =
+      realpath(session_file.c_str(), found) == nullptr ? session_file : found;
+  if (!enter_work_dir(dir, data)) return 2;
+  if (!replay_frames(session)) {
+    std::printf("%s: not replayed\n", session_file.c_str());
+    return 1;
+  }
+  const std::size_t apart = first_apart(noted);
+  const bool alike = noted.size() == frames.size() && apart == frames.size();
+  std::printf("%zu frames noted, %zu replayed", noted.size(), frames.size());
+  if (!alike) std::printf("; frame %zu differs", apart);
+  std::printf("%s\n", alike ? ", alike" : "");
+  return alike ? 0 : 1;
 }
 
 }  // namespace
@@ -330,6 +368,12 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "replay") == 0) {
     return duvo::testing::replay(argv[2]);
   }
-  std::fputs("Usage: session_check record DATA DIR | replay DIR\n", stderr);
+  if (argc == 6 && std::strcmp(argv[1], "replay-one") == 0) {
+    return duvo::testing::replay_one(argv[2], argv[3], argv[4], argv[5]);
+  }
+  std::fputs(
+      "Usage: session_check record DATA DIR | replay DIR | replay-one SESSION FRAMES "
+      "DIR\n",
+      stderr);
   return 2;
 }
