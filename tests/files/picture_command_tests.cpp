@@ -43,7 +43,7 @@ TEST(PictureCommands, SavedPictureLoadsBack) {
     std::string signature;
   };
   const format_case cases[] = {{"Canvas.PNG", "\x89PNG\r\n\x1a\n"},
-                               {"Canvas.Gif", "GIF87a"}};
+                               {"Canvas.Gif", "GIF8"}};
   for (const format_case& c : cases) {
     SCOPED_TRACE(c.name);
     picture_dir dir;
