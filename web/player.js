@@ -20,6 +20,8 @@ let started = false;
 // The seek bar held by a finger or the mouse, and the furthest the replay has been
 // (the bar's length while a record cut short does not know its own).
 let dragging = false, furthest = 0;
+// A seek asked since the program last looked: it ends a wait for input, as a key does.
+let seekSeen = false;
 
 // The largest whole scale that fits the window, the buttons below.
 function fit() {
@@ -66,6 +68,7 @@ function showPosition() {
 function seekTo(ms) {
   if (!started || !Module._duvo_replay_seek) return;
   Module._duvo_replay_seek(Math.max(0, ms));
+  seekSeen = true;
   if (wake) wakeProgram();
 }
 seek.addEventListener('input', () => seekTo(Number(seek.value)));
@@ -136,7 +139,11 @@ const calls = {
   textEntry() {},
   showStatus() {},
   takeKey: () => (keys.length > 0 ? keys.shift() : null),
-  takeInputSeen: () => keys.length > 0,
+  takeInputSeen: () => {
+    const seen = keys.length > 0 || seekSeen;
+    seekSeen = false;
+    return seen;
+  },
   takeDroppedFile: () => null,
   takeCopyRequest: () => null,
   keepFile() {},
