@@ -82,7 +82,11 @@ void take_seek(bool held_end) {
     seek_back(seek_to);
     resume_paused = paused && !held_end;
   } else if (!held_end && seek_to > at()) {
-    skip_until = record_start + std::min(seek_to, no_skip - 1 - record_start);
+    // The record's length (to the millisecond the bar knows) or past it is its end,
+    // as End goes there.
+    skip_until = length > 0 && seek_to / 1000 >= length / 1000
+                     ? no_skip - 1
+                     : record_start + std::min(seek_to, no_skip - 1 - record_start);
   }
 }
 

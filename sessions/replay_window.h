@@ -33,7 +33,8 @@ bool pace_restart(std::uint64_t* to_us, int* speed);
 bool pace_user_ended();
 // A seek to to_us from the start asked by a seek bar beside the window (the page's
 // player), taken at the replay's next look at the user as its keys are: back from the
-// start unseen, on unseen from here; a paused replay stays paused where it lands.
+// start unseen, on unseen from here, to the end (as End) at the length or past it; a
+// paused replay stays paused where it lands.
 void pace_seek(std::uint64_t to_us);
 // Whether a seek asked by pace_seek or the keys has yet to land.
 bool pace_seeking();

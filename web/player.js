@@ -21,14 +21,18 @@ let started = false;
 // (the bar's length while a record cut short does not know its own).
 let dragging = false, furthest = 0;
 // A seek asked since the program last looked: it ends a wait for input, as a key does.
-let seekSeen = false;
+// The moment asked is shown until the replay is past it (a seek lands at the wait
+// that reaches it, a little before), so the bar's keys count on from there.
+let seekSeen = false, asked = null;
 
-// The largest whole scale that fits the window, the buttons below.
+// The largest whole scale that fits the window, the seek bar as wide below it and
+// the buttons under that.
 function fit() {
   const room = Math.max(1, Math.min(Math.floor(innerWidth / W),
-                                    Math.floor((innerHeight - 120) / H)));
+                                    Math.floor((innerHeight - 160) / H)));
   canvas.style.width = W * room + 'px';
   canvas.style.height = H * room + 'px';
+  document.getElementById('seekbar').style.width = W * room + 'px';
 }
 addEventListener('resize', fit);
 fit();
@@ -42,6 +46,7 @@ function wakeProgram() {
 
 function key(name) {
   keys.push({ name, mods: 0 });
+  asked = null;
   if (wake && wakeOnInput) wakeProgram();
 }
 
@@ -60,14 +65,16 @@ function showPosition() {
   furthest = Math.max(furthest, at);
   const all = length > 0 ? length : furthest;
   if (Number(seek.max) !== all) seek.max = String(all);
-  if (!dragging) seek.value = String(at);
+  if (asked !== null && at >= asked) asked = null;
+  if (!dragging) seek.value = String(asked !== null ? asked : at);
   seek.setAttribute('aria-valuetext', `${clock(Number(seek.value))} of ${clock(all)}`);
 }
 
 // A seek to ms from the start: the program takes the last one asked as it wakes.
 function seekTo(ms) {
   if (!started || !Module._duvo_replay_seek) return;
-  Module._duvo_replay_seek(Math.max(0, ms));
+  asked = Math.max(0, ms);
+  Module._duvo_replay_seek(asked);
   seekSeen = true;
   if (wake) wakeProgram();
 }
