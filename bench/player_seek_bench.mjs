@@ -4,50 +4,21 @@
 // showing, in the page's own program. The time is the program's work from the wake
 // that takes the seek to its next sleep, where it has landed. Each round is a fresh
 // browser context; the files the first round's player fetched until it played are
-// listed too. Prints one JSON object.
+// listed too (the session aside). Prints one JSON object.
 //
 //     node bench/player_seek_bench.mjs SITE_DIR SESSION.duvo [ROUNDS]
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
-import { createRequire } from 'node:module';
-
-const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
-const { chromium } = require('playwright-core');
-const { execFileSync } = require('node:child_process');
 
 const site = path.resolve(process.argv[2] || 'build-web/site');
 const session = fs.readFileSync(process.argv[3]);
 const rounds = Number(process.argv[4] || 5);
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.png': 'image/png',
-                '.webmanifest': 'application/manifest+json' };
-// Bytes served, by file, since the count was last cleared.
-let served = {};
-const server = http.createServer((req, res) => {
-  const name = new URL(req.url, 'http://x').pathname;
-  if (name === '/ten.duvo') {
-    res.writeHead(200, { 'Content-Type': 'application/octet-stream' }).end(session);
-    return;
-  }
-  const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name));
-  if (!file.startsWith(site + path.sep) || !fs.statSync(file, { throwIfNoEntry: false })?.isFile()) {
-    res.writeHead(404).end();
-    return;
-  }
-  const bytes = fs.readFileSync(file);
-  served[name] = (served[name] || 0) + bytes.length;
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-  res.end(bytes);
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const { serve, launchChromium } = await import(new URL('../tests/web/serve.mjs', import.meta.url));
+const server = await serve(site, { 'ten.duvo': session });
 const url = `http://127.0.0.1:${server.address().port}/`;
-const executable = process.env.DUVO_CHROMIUM ||
-  execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
-const flags = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking'];
-if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
-const browser = await chromium.launch({ executablePath: executable, args: flags });
+const browser = await launchChromium();
+
 // The program's work for a seek to ms: from the wake that takes it to the sleep at
 // which the replay stands within two seconds of it.
 async function timedSeek(page, ms) {
@@ -67,7 +38,10 @@ async function timedSeek(page, ms) {
         return sleep(wait, () => { wokeAt = performance.now(); resume(); }, ...rest);
       };
     });
+    // The seek wakes the sleep the program is in (whose resume an earlier round may
+    // have wrapped): its work starts now, or at the wake of a sleep it takes first.
     asked = true;
+    wokeAt = performance.now();
     seek.value = String(to);
     seek.dispatchEvent(new Event('input'));
     return done;
@@ -78,11 +52,12 @@ const playing = [], seeks = { end: [], late: [], half: [] };
 let length = 0;
 for (let r = 0; r < rounds; ++r) {
   const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
-  served = {};
   const tab = await context.newPage();
+  const fetched = new Set();
+  tab.on('request', (r) => fetched.add(new URL(r.url()).pathname));
   await tab.goto(url + 'player.html?session=ten.duvo');
   await tab.waitForFunction(() => Number(document.getElementById('seek').max) > 0);
-  playing.push({ ...served });
+  playing.push([...fetched].filter((n) => n !== '/ten.duvo'));
   length = await tab.evaluate(() => Number(document.getElementById('seek').max));
   seeks.end.push(await timedSeek(tab, length));
   seeks.late.push(await timedSeek(tab, length - 20000));

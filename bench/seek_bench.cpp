@@ -51,14 +51,6 @@ double time_seek(const std::string& path, std::uint64_t to_us) {
   return std::chrono::duration<double, std::milli>(landed_at - start).count();
 }
 
-std::string stats(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  char text[128];
-  std::snprintf(text, sizeof text, "{\"median\": %.1f, \"min\": %.1f, \"max\": %.1f}",
-                v[v.size() / 2], v.front(), v.back());
-  return text;
-}
-
 }  // namespace
 }  // namespace duvo
 
@@ -94,7 +86,7 @@ int main(int argc, char** argv) {
     char item[256];
     std::snprintf(item, sizeof item, "%s{\"to_s\": %.1f, \"ms\": %s}",
                   seeks.empty() ? "" : ", ", static_cast<double>(to) / 1e6,
-                  stats(times).c_str());
+                  stats(times, 1).c_str());
     seeks += item;
   }
 #ifdef __EMSCRIPTEN__

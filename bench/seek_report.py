@@ -3,6 +3,7 @@
 bench/player_seek_bench.mjs in Chromium) and the player's first-visit bytes beside
 the page's into bench/README.md, between their markers."""
 import argparse
+import datetime
 import gzip
 import json
 import os
@@ -54,11 +55,15 @@ def main():
         return f"{kb(plain)} ({kb(packed)} gzip -9)"
 
     before = sorted((n.lstrip("/") for n in browser["player_before_play"]
-                     if n != "/offline_worker.js"),
+                     if n not in ("/offline_worker.js", "/favicon.ico")),
                     key=lambda n: -os.path.getsize(os.path.join(args.site, n)))
     site = sorted(os.listdir(args.site))
     page_own = [n for n in site if n not in ("player.html", "player.js")]
     files = ", ".join(f"`{n}` {os.path.getsize(os.path.join(args.site, n))}" for n in before)
+    medians = [v["median"] for v in list(late.values()) + list(late_node.values())
+               + list(browser["seek_ms"].values())]
+    verdict = ("is met on every build" if max(medians) < 100 else
+               f"is not met: the slowest median is {max(medians):.1f} ms")
     lines = [
         f"The session of the time-lapse bench ({length / 60:.1f} minutes, "
         f"{native['session_bytes']} bytes) replayed in a window and sought, which replays "
@@ -72,7 +77,8 @@ def main():
         f"{ms(late_node[half_s])} | {ms(browser['seek_ms']['half'])} |",
         f"| from the start to {clock(late_s)} (20 s before the end) | {ms(late[late_s])} | "
         f"{ms(late_node[late_s])} | {ms(browser['seek_ms']['late'])} |",
-        f"| on from the start to the end | – | – | {ms(browser['seek_ms']['end'])} |",
+        f"| on from the start to the end (a fresh page's first seek) | – | – | "
+        f"{ms(browser['seek_ms']['end'])} |",
         "",
         f"Native and node: {native['rounds']} rounds of `duvo_seek_bench`, the replay's "
         "start (reading the record through, the two pictures) counted in; node runs the "
@@ -80,8 +86,11 @@ def main():
         f"Chromium: {browser['rounds']} fresh contexts of `player.html` playing the "
         "session, the seek bar set as a drag leaves it; the time is the page's program's "
         "work from the wake that takes the seek to the sleep where it has landed (a wait "
-        "the seek comes in adds up to 40 ms before it is taken). The aim is under 100 ms "
-        "for a ten-minute run.",
+        "the seek comes in adds up to 40 ms before it is taken). The aim, under 100 ms "
+        f"for a ten-minute run, {verdict}: the work is the replay without a "
+        "window and a copy of each frame passed over. Measured on "
+        f"{datetime.date.today().isoformat()} on the shared machine while others built "
+        "and tested.",
         "",
         "The player's first visit beside the page's, the files of `build-web/site/` as "
         "this run found them:",

@@ -36,14 +36,6 @@ double seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
-std::string stats(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  char text[128];
-  std::snprintf(text, sizeof text, "{\"median\": %.3f, \"min\": %.3f, \"max\": %.3f}",
-                v[v.size() / 2], v.front(), v.back());
-  return text;
-}
-
 // The canvas after the first stretches of the session, as the way out keeps it (a
 // PCX), for each count of stretches: a real painting by the program's own brushes
 // at several stages, the codec benchmarks' fixtures.
@@ -127,8 +119,8 @@ int main(int argc, char** argv) {
       static_cast<double>(found.length_us) / 1e6,
       static_cast<unsigned long long>(fs::file_size(path)),
       static_cast<unsigned long long>(fs::file_size(dir / "out.gif")), polls,
-      recorded_polls, ended_early ? "true" : "false", stats(replays).c_str(),
-      stats(timelapses).c_str());
+      recorded_polls, ended_early ? "true" : "false", stats(replays, 3).c_str(),
+      stats(timelapses, 3).c_str());
   // The last time-lapse, kept for bench/timelapse_peers.py when asked.
   // and its session beside it (KEEP.gif.duvo), whose time-lapse duvo --timelapse
   // makes again, the same bytes each time.

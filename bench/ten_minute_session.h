@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "devices/scripted.h"
 #include "kit/kit.h"
@@ -102,6 +104,15 @@ inline std::string record_ten_minutes(long* polls) {
   *polls = script::polls();
   session::finish_recording();
   return session::recording_path();
+}
+
+// A JSON object of the median, the least and the most of v, to decimals places.
+inline std::string stats(std::vector<double> v, int decimals) {
+  std::sort(v.begin(), v.end());
+  char text[128];
+  std::snprintf(text, sizeof text, "{\"median\": %.*f, \"min\": %.*f, \"max\": %.*f}",
+                decimals, v[v.size() / 2], decimals, v.front(), decimals, v.back());
+  return text;
 }
 
 }  // namespace duvo

@@ -8,7 +8,6 @@
 // are a person's, from a fixed seed.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -249,34 +248,14 @@ async function seekCase(t, files, frameHelper, data) {
   }
 }
 
-// A server of the site and one session of its own, on an origin of its own, with no
-// route in the way of the offline worker.
-function siteWith(site, name, bytes) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                  '.png': 'image/png', '.css': 'text/css', '.webmanifest': 'application/manifest+json' };
-  const server = http.createServer((req, res) => {
-    const asked = new URL(req.url, 'http://x').pathname;
-    if (asked === '/' + name) {
-      res.writeHead(200, { 'Content-Type': 'application/octet-stream' }).end(bytes);
-      return;
-    }
-    const file = path.join(site, asked === '/' ? 'index.html' : path.normalize(asked));
-    if (!file.startsWith(site + path.sep) || !fs.statSync(file, { throwIfNoEntry: false })?.isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    res.end(fs.readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
 // Once seen, offline: the player comes from its worker, says why the session named
 // cannot come, and plays a file chosen through its input to the frame the desktop
 // ends on.
 async function offlineCase(t, files, frameHelper, data) {
   const rnd = random(SEED + 1);
-  const server = await siteWith(path.resolve(t.site), 'whole.duvo', files['whole.duvo']);
+  // A server of its own, the session beside the site: an origin of its own, and no
+  // route in the way of the offline worker.
+  const server = await t.serve(t.site, { 'whole.duvo': files['whole.duvo'] });
   const url = `http://127.0.0.1:${server.address().port}/`;
   const context = await t.browser.newContext({ viewport: { width: 800, height: 700 } });
   try {
