@@ -25,8 +25,9 @@ constexpr std::uint64_t no_skip = ~std::uint64_t{0};
 std::uint64_t skip_until = no_skip, skip_asked = 0;
 bool restart = false;
 std::uint64_t restart_to = 0;
-// A seek bar's seek not yet taken, and a pause kept across the replay's start again.
-bool seek_asked = false, resume_paused = false, at_end = false;
+// A seek bar's seek not yet taken, a pause kept across the replay's start again, and
+// whether the record's end is held (its length then known, should it be cut short).
+bool seek_asked = false, resume_paused = false, end_held = false;
 std::uint64_t seek_to = 0;
 // The record's time now, as the last pace_to saw it.
 std::uint64_t record_now = 0;
@@ -133,7 +134,7 @@ void look_at_user(bool at_end) {
 void pace_begin(int asked_speed, std::uint64_t length_us, std::uint64_t skip_to_us) {
   speed = std::clamp(asked_speed, 1, 64);
   length = length_us;
-  started = user_ended = restart = at_end = false;
+  started = user_ended = restart = end_held = false;
   paused = resume_paused;
   resume_paused = false;
   record_start = anchor_real = anchor_record = record_now = 0;
@@ -202,7 +203,7 @@ bool pace_to(std::uint64_t t, std::uint64_t now) {
 void pace_hold_end(bool cut_short, std::uint64_t now) {
   if (user_ended || restart) return;
   record_now = now;
-  at_end = true;
+  end_held = true;
   if (pace_skipping()) show_held_frame();
   skip_until = no_skip;
   set_title(cut_short ? ", cut short here (Escape closes)" : ", ended (Escape closes)");
@@ -237,7 +238,7 @@ bool pace_seeking() { return seek_asked || pace_skipping(); }
 bool pace_position(std::uint64_t* at_us, std::uint64_t* length_us) {
   *at_us = at();
   // A record cut short is as long as it has been played once it is at its end.
-  *length_us = length > 0 ? length : at_end ? at() : 0;
+  *length_us = length > 0 ? length : end_held ? at() : 0;
   return started;
 }
 
