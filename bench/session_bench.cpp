@@ -23,70 +23,17 @@
 #include "sessions/recorder.h"
 #include "sessions/replayer.h"
 #include "sessions/session_reader.h"
-#include "shell/menu_strip.h"
 #include "shell/startup.h"
 #include "shell/state_dir.h"
+#include "ten_minute_session.h"
 
 namespace duvo {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::array<std::uint8_t, page_size> sheet;
-
-// The middle of the button with this code in the menu's hit map, on the strip.
-std::pair<std::int16_t, std::int16_t> button(int menu, int code) {
-  const int top = hitmap_top_row[menu];
-  long sx = 0, sy = 0, n = 0;
-  for (int k = 0; k < strip_height; ++k) {
-    for (int x = 0; x < screen_width; ++x) {
-      if (sheet[(top + k) * screen_width + x] == code) {
-        sx += x;
-        sy += k;
-        ++n;
-      }
-    }
-  }
-  if (n == 0) return {300, 205};
-  return {static_cast<std::int16_t>(sx / n), static_cast<std::int16_t>(201 + sy / n)};
-}
-
-void click(int menu, int code) {
-  const auto [x, y] = button(menu, code);
-  script::mouse(x, y, 0, 15);  // the menu's wait, the pointer on its way
-  script::mouse(x, y, 1);
-  script::mouse(x, y, 0, 25);
-}
-
-// One stretch of about ten seconds: a tool from the menus, a stroke, a hold, a rest.
-void stretch(int n) {
-  const int menu = n % 2 == 0 ? 4 : 6;
-  click(2, 47);
-  if (menu == 6) click(4, 113);
-  const int codes4[] = {39, 47, 79};
-  const int codes6[] = {39, 47, 79, 158, 33};
-  click(menu, menu == 4 ? codes4[n % 3] : codes6[n % 5]);
-  for (int i = 0; i < 150; ++i) {
-    script::mouse(static_cast<std::int16_t>(20 + (i * 7 + n * 13) % 280),
-                  static_cast<std::int16_t>(20 + (i * 3 + n * 17) % 170), 1);
-  }
-  script::mouse(static_cast<std::int16_t>(40 + n * 9 % 240), 100, 1, 200);
-  script::mouse(200, 100, 2);
-  script::mouse(200, 100, 0, 20);
-  script::mouse(200, 100, 2);
-  script::mouse(250, 150, 0, 120);
-}
-
 double seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
-
-std::string stats(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  char text[128];
-  std::snprintf(text, sizeof text, "{\"median\": %.3f, \"min\": %.3f, \"max\": %.3f}",
-                v[v.size() / 2], v.front(), v.back());
-  return text;
 }
 
 // The canvas after the first stretches of the session, as the way out keeps it (a
@@ -124,20 +71,7 @@ int main(int argc, char** argv) {
   const bool paintings = argc > 2 && std::strcmp(argv[1], "--paintings") == 0;
   const int rounds = argc > 1 && !paintings ? std::max(1, std::atoi(argv[1])) : 5;
   const fs::path keep = argc > 2 ? fs::absolute(argv[2]) : fs::path();
-  char pattern[] = "/tmp/duvo-session-bench-XXXXXX";
-  const fs::path dir = mkdtemp(pattern);
-  for (const char* name : {"duvo01.chk", "duvo02.chk"}) {
-    fs::copy_file(fs::path(DUVO_SOURCE_DIR) / "data" / name, dir / name);
-  }
-  fs::current_path(dir);
-  setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
-
-  script::reset();
-  set_video_mode(graphics_mode);
-  set_page(1);
-  show_pcx("duvo01.chk", 0);
-  std::copy(page_pixels(1), page_pixels(1) + page_size, sheet.begin());
-  set_video_mode(text_mode);
+  const fs::path dir = bench_folder("duvo-session-bench", DUVO_SOURCE_DIR "/data");
   if (paintings) {
     const int made = make_paintings(keep);
     fs::current_path("/");
@@ -145,19 +79,8 @@ int main(int argc, char** argv) {
     return made;
   }
 
-  // Ten minutes of the scripted device's clock.
-  script::reset();
-  script::key(' ');
-  for (int n = 0; n < 51; ++n) stretch(n);
-  char sessions[session::store_path_size];
-  find_sessions_dir(sessions);
-  make_state_dir(sessions);
-  session::start_recording(sessions);
-  session::record_picture(nullptr);
-  run_program(nullptr);
-  const long recorded_polls = script::polls();
-  session::finish_recording();
-  const std::string path = session::recording_path();
+  long recorded_polls = 0;
+  const std::string path = record_ten_minutes(&recorded_polls);
   session::summary found;
   if (!session::reader_open(path.c_str(), &found)) return 1;
   session::reader_close();
@@ -196,8 +119,8 @@ int main(int argc, char** argv) {
       static_cast<double>(found.length_us) / 1e6,
       static_cast<unsigned long long>(fs::file_size(path)),
       static_cast<unsigned long long>(fs::file_size(dir / "out.gif")), polls,
-      recorded_polls, ended_early ? "true" : "false", stats(replays).c_str(),
-      stats(timelapses).c_str());
+      recorded_polls, ended_early ? "true" : "false", stats(replays, 3).c_str(),
+      stats(timelapses, 3).c_str());
   // The last time-lapse, kept for bench/timelapse_peers.py when asked.
   // and its session beside it (KEEP.gif.duvo), whose time-lapse duvo --timelapse
   // makes again, the same bytes each time.

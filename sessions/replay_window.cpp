@@ -25,6 +25,10 @@ constexpr std::uint64_t no_skip = ~std::uint64_t{0};
 std::uint64_t skip_until = no_skip, skip_asked = 0;
 bool restart = false;
 std::uint64_t restart_to = 0;
+// A seek bar's seek not yet taken, a pause kept across the replay's start again, and
+// whether the record's end is held (its length then known, should it be cut short).
+bool seek_asked = false, resume_paused = false, end_held = false;
+std::uint64_t seek_to = 0;
 // The record's time now, as the last pace_to saw it.
 std::uint64_t record_now = 0;
 // The last frame presented while unseen, copied: the pages change as the run goes.
@@ -71,6 +75,22 @@ void seek_back(std::uint64_t to) {
   restart_to = to;
 }
 
+// The seek bar's seek, as the keys' are: a moment passed replays from the start.
+void take_seek(bool held_end) {
+  if (!seek_asked) return;
+  seek_asked = false;
+  if (seek_to < at()) {
+    seek_back(seek_to);
+    resume_paused = paused && !held_end;
+  } else if (!held_end && seek_to > at()) {
+    // The record's length (to the millisecond the bar knows) or past it is its end,
+    // as End goes there.
+    skip_until = length > 0 && seek_to / 1000 >= length / 1000
+                     ? no_skip - 1
+                     : record_start + std::min(seek_to, no_skip - 1 - record_start);
+  }
+}
+
 // Space, Escape, the seek and speed keys and the close button; nothing else the
 // user does reaches the replayed program.
 void look_at_user(bool at_end) {
@@ -99,6 +119,8 @@ void look_at_user(bool at_end) {
       keep_title(true);
     }
   }
+  // After the keys, so a pause typed with it is kept where the seek lands.
+  take_seek(at_end);
   char path[256];
   while (real::device_take_dropped_file(path, sizeof path)) {
   }
@@ -112,10 +134,14 @@ void look_at_user(bool at_end) {
 void pace_begin(int asked_speed, std::uint64_t length_us, std::uint64_t skip_to_us) {
   speed = std::clamp(asked_speed, 1, 64);
   length = length_us;
-  started = paused = user_ended = restart = false;
+  started = user_ended = restart = end_held = false;
+  paused = resume_paused;
+  resume_paused = false;
   record_start = anchor_real = anchor_record = record_now = 0;
   skip_asked = skip_to_us;
-  skip_until = no_skip;
+  // Unseen from the first frame when it is to skip (a seek back), not only once the
+  // record's clock is read.
+  skip_until = skip_to_us > 0 ? no_skip - 1 : no_skip;
   frame_held = false;
   shown_second = -1;
 }
@@ -148,18 +174,18 @@ void show_held_frame() {
 bool pace_to(std::uint64_t t, std::uint64_t now) {
   if (!started) return true;
   record_now = now;
-  if (pace_skipping()) {
-    if (t < skip_until) return true;
-    // The seek has come: show where it is and go on from here.
-    skip_until = no_skip;
-    show_held_frame();
-    anchor();
-    keep_title(true);
-  }
   for (;;) {
+    if (pace_skipping()) {
+      if (t < skip_until) return true;
+      // The seek has come (here, wherever it was asked): show where it is and go on.
+      skip_until = no_skip;
+      show_held_frame();
+      anchor();
+      keep_title(true);
+    }
     look_at_user(false);
     if (user_ended || restart) return false;
-    if (pace_skipping()) return true;
+    if (pace_skipping()) continue;
     keep_title(false);
     const std::uint64_t now_real = real::device_now_us();
     const std::uint64_t ahead = t > anchor_record ? (t - anchor_record) / speed : 0;
@@ -177,6 +203,7 @@ bool pace_to(std::uint64_t t, std::uint64_t now) {
 void pace_hold_end(bool cut_short, std::uint64_t now) {
   if (user_ended || restart) return;
   record_now = now;
+  end_held = true;
   if (pace_skipping()) show_held_frame();
   skip_until = no_skip;
   set_title(cut_short ? ", cut short here (Escape closes)" : ", ended (Escape closes)");
@@ -200,5 +227,19 @@ bool pace_restart(std::uint64_t* to_us, int* speed_now) {
 }
 
 bool pace_user_ended() { return user_ended; }
+
+void pace_seek(std::uint64_t to_us) {
+  seek_asked = true;
+  seek_to = to_us;
+}
+
+bool pace_seeking() { return seek_asked || pace_skipping(); }
+
+bool pace_position(std::uint64_t* at_us, std::uint64_t* length_us) {
+  *at_us = at();
+  // A record cut short is as long as it has been played once it is at its end.
+  *length_us = length > 0 ? length : end_held ? at() : 0;
+  return started;
+}
 
 }  // namespace duvo::session

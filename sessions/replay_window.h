@@ -31,5 +31,16 @@ void pace_hold_end(bool cut_short, std::uint64_t now);
 bool pace_restart(std::uint64_t* to_us, int* speed);
 // Whether the user ended the replay (Escape, the close button).
 bool pace_user_ended();
+// A seek to to_us from the start asked by a seek bar beside the window (the page's
+// player), taken at the replay's next look at the user as its keys are: back from the
+// start unseen, on unseen from here, to the end (as End) at the length or past it; a
+// paused replay stays paused where it lands.
+void pace_seek(std::uint64_t to_us);
+// Whether a seek asked by pace_seek or the keys has yet to land.
+bool pace_seeking();
+// Where the replay stands, for a seek bar: *at_us from its start and the record's
+// *length_us (0 for a record cut short, until its end is reached); false before the
+// record's clock was first read.
+bool pace_position(std::uint64_t* at_us, std::uint64_t* length_us);
 
 }  // namespace duvo::session

@@ -13,6 +13,7 @@
 #include "runs/session_runs.h"
 #include "sessions/frame_hash.h"
 #include "sessions/recorder.h"
+#include "sessions/replay_window.h"
 #include "sessions/replayer.h"
 #include "shell/kept_canvas.h"
 #include "shell/picture_files.h"
@@ -96,6 +97,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* duvo_prompt_field() {
 extern "C" EMSCRIPTEN_KEEPALIVE int duvo_shown_targets() {
   if (duvo::visual_page() == 2) return 2;
   return duvo::strip_is_open() ? 1 : 0;
+}
+
+// The player's seek bar: a seek to ms from the start of the replay, taken at its next
+// look at the user. Called by the player while the program sleeps.
+extern "C" EMSCRIPTEN_KEEPALIVE void duvo_replay_seek(double ms) {
+  duvo::session::pace_seek(ms > 0 ? static_cast<std::uint64_t>(ms * 1000) : 0);
+}
+
+// Where the replay stands, for the seek bar: its time from the start and the record's
+// length in milliseconds (0 while a record cut short has not reached its end), each
+// -1 before the replay has started.
+extern "C" EMSCRIPTEN_KEEPALIVE double duvo_replay_at_ms() {
+  std::uint64_t at = 0, length = 0;
+  return duvo::session::pace_position(&at, &length) ? static_cast<double>(at / 1000)
+                                                    : -1;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double duvo_replay_length_ms() {
+  std::uint64_t at = 0, length = 0;
+  return duvo::session::pace_position(&at, &length) ? static_cast<double>(length / 1000)
+                                                    : -1;
 }
 
 int main(int argc, char** argv) {

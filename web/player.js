@@ -1,7 +1,8 @@
 // The player: a page of its own that plays a session file in a canvas, with the
 // program's own replay (duvo --replay, as the desktop's window plays it): the
 // session named by ?session=URL (of the same site), or a file chosen or dropped.
-// Its buttons are the replay's keys; the program's title says where it is.
+// Its buttons are the replay's keys; the program's title says where it is, and the
+// seek bar shows it over the session's length and seeks where it is dragged or tapped.
 const W = 320, H = 240;
 const DATA_DIR = '@DUVO_WEB_DATA_DIR@';
 const PICTURES = ['duvo01.chk', 'duvo02.chk'];
@@ -12,29 +13,94 @@ const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', { alpha: false });
 const said = document.getElementById('said');
 const time = document.getElementById('time');
+const seek = document.getElementById('seek');
 const keys = [];
 let frameView = null, wake = null, wakeTimer = 0, wakeOnInput = false;
 let started = false;
+// The seek bar held by a finger or the mouse, and the furthest the replay has been
+// (the bar's length while a record cut short does not know its own).
+let dragging = false, furthest = 0;
+// A seek asked since the program last looked: it ends a wait for input, as a key does.
+// The moment asked is shown until the replay is past it (a seek lands at the wait
+// that reaches it, a little before), so the bar's keys count on from there.
+let seekSeen = false, asked = null;
 
-// The largest whole scale that fits the window, the buttons below.
+// The largest whole scale that fits the window, the seek bar as wide below it and
+// the buttons under that.
 function fit() {
   const room = Math.max(1, Math.min(Math.floor(innerWidth / W),
-                                    Math.floor((innerHeight - 120) / H)));
+                                    Math.floor((innerHeight - 160) / H)));
   canvas.style.width = W * room + 'px';
   canvas.style.height = H * room + 'px';
+  document.getElementById('seekbar').style.width = W * room + 'px';
 }
 addEventListener('resize', fit);
 fit();
 
+function wakeProgram() {
+  clearTimeout(wakeTimer);
+  const w = wake;
+  wake = null;
+  w();
+}
+
 function key(name) {
   keys.push({ name, mods: 0 });
-  if (wake && wakeOnInput) {
-    clearTimeout(wakeTimer);
-    const w = wake;
-    wake = null;
-    w();
-  }
+  asked = null;
+  if (wake && wakeOnInput) wakeProgram();
 }
+
+function clock(ms) {
+  const s = Math.floor(ms / 1000);
+  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
+}
+
+// The bar kept to where the replay stands, as the program tells it at each sleep
+// (a seek is taken before the program next sleeps), except while it is held.
+function showPosition() {
+  if (!Module._duvo_replay_at_ms) return;
+  const at = Module._duvo_replay_at_ms();
+  if (at < 0) return;
+  const length = Module._duvo_replay_length_ms();
+  furthest = Math.max(furthest, at);
+  const all = length > 0 ? length : furthest;
+  if (Number(seek.max) !== all) seek.max = String(all);
+  if (asked !== null && at >= asked) asked = null;
+  if (!dragging) seek.value = String(asked !== null ? asked : at);
+  seek.setAttribute('aria-valuetext', `${clock(Number(seek.value))} of ${clock(all)}`);
+}
+
+// A seek to ms from the start: the program takes the last one asked as it wakes.
+function seekTo(ms) {
+  if (!started || !Module._duvo_replay_seek) return;
+  asked = Math.max(0, ms);
+  Module._duvo_replay_seek(asked);
+  seekSeen = true;
+  if (wake) wakeProgram();
+}
+seek.addEventListener('input', () => seekTo(Number(seek.value)));
+seek.addEventListener('pointerdown', () => { dragging = true; });
+for (const end of ['pointerup', 'pointercancel']) {
+  addEventListener(end, () => {
+    if (!dragging) return;
+    dragging = false;
+    showPosition();
+  });
+}
+// The keys move the bar a second, or ten with Page Up and Page Down, as it stands.
+seek.addEventListener('keydown', (e) => {
+  const steps = { ArrowLeft: -1000, ArrowDown: -1000, ArrowRight: 1000, ArrowUp: 1000,
+                  PageDown: -10000, PageUp: 10000 };
+  let to = null;
+  if (e.key in steps) to = Number(seek.value) + steps[e.key];
+  else if (e.key === 'Home') to = 0;
+  else if (e.key === 'End') to = Number(seek.max);
+  if (to === null) return;
+  e.preventDefault();
+  to = Math.min(Number(seek.max), Math.max(0, to));
+  seek.value = String(to);
+  seekTo(to);
+});
 const buttons = { start: 'Home', back: 'ArrowLeft', play: ' ', on: 'ArrowRight', end: 'End',
                   slower: '-', faster: '+' };
 for (const [id, name] of Object.entries(buttons)) {
@@ -80,12 +146,17 @@ const calls = {
   textEntry() {},
   showStatus() {},
   takeKey: () => (keys.length > 0 ? keys.shift() : null),
-  takeInputSeen: () => keys.length > 0,
+  takeInputSeen: () => {
+    const seen = keys.length > 0 || seekSeen;
+    seekSeen = false;
+    return seen;
+  },
   takeDroppedFile: () => null,
   takeCopyRequest: () => null,
   keepFile() {},
   storageBudgets() {},
   sleep(ms, resume, inputWakes) {
+    showPosition();
     wake = resume;
     wakeOnInput = inputWakes;
     wakeTimer = setTimeout(() => {
@@ -117,6 +188,7 @@ function play(bytes, name) {
   started = true;
   document.getElementById('pick').hidden = true;
   document.getElementById('controls').hidden = false;
+  document.getElementById('seekbar').hidden = false;
   const pictures = PICTURES.map((p) => fetch(p).then((r) => (r.ok ? r.arrayBuffer() : null), () => null));
   window.Module = {
     duvoWeb: web,

@@ -11,6 +11,7 @@
 #include "kit/key_codes.h"
 #include "runs/command_line.h"
 #include "runs/timelapse.h"
+#include "sessions/replay_window.h"
 #include "sessions/session_reader.h"
 #include "tests/fixtures/recorded_run.h"
 
@@ -548,6 +549,69 @@ TEST(Replay, TheSeekAndSpeedKeysAndTheHeldEnd) {
     const std::int64_t took = static_cast<std::int64_t>(last_frame_us);
     EXPECT_NEAR(took - all, c.took_beyond_us, c.slack_us) << "took " << took;
     EXPECT_GE(script::now_us(), 4 * length) << "held until Escape";
+  }
+}
+
+// A seek bar's seek lands on the same frame wherever it is asked from: before the
+// replay starts, on from earlier, back from later (a replay from the start) and back
+// from the held end; the title then gives the moment sought.
+TEST(Replay, ASeekLandsOnOneFrameWhereverItIsAskedFrom) {
+  picture_dir dir;
+  run_seen run;
+  std::uint64_t length = 0;
+  const std::string path = record_half_minute(&run, &length);
+  ASSERT_GT(length, 25000000u);
+  constexpr std::uint64_t to_us = 12000000;
+  enum asked_from { before_start, at_five_seconds, at_twenty_seconds, at_held_end };
+  static asked_from from;
+  static bool asked, skipped, caught;
+  static std::vector<std::uint8_t> landed;
+  static std::string title;
+  std::vector<std::uint8_t> first_landed;
+  for (const asked_from f :
+       {before_start, at_five_seconds, at_twenty_seconds, at_held_end}) {
+    SCOPED_TRACE(static_cast<int>(f));
+    from = f;
+    asked = skipped = caught = false;
+    script::reset();
+    // The held end reads the pointer: three polls there, then the device closes.
+    script::mouse(10, 10, 0, 3);
+    if (f == before_start) session::pace_seek(to_us);
+    script::set_poll_observer([] {
+      if (from != at_held_end || asked) return;
+      asked = true;
+      session::pace_seek(to_us);
+    });
+    session::set_frame_watch([] {
+      const std::uint64_t at = from == at_five_seconds ? 5000000 : 20000000;
+      if ((from == at_five_seconds || from == at_twenty_seconds) && !asked &&
+          script::now_us() >= at) {
+        asked = true;
+        session::pace_seek(to_us);
+      }
+      if (session::pace_seeking()) {
+        skipped = true;
+      } else if (skipped && !caught) {
+        caught = true;
+        landed.assign(script::shown_pixels(), script::shown_pixels() + page_size);
+        title = script::shown_title();
+        script::request_close();
+      }
+    });
+    const char* argv[] = {"duvo", "--replay", path.c_str()};
+    ::testing::internal::CaptureStderr();
+    run_command_line(3, argv);
+    ::testing::internal::GetCapturedStderr();
+    session::set_frame_watch(nullptr);
+    script::set_poll_observer(nullptr);
+    ASSERT_TRUE(caught) << "the seek never landed";
+    EXPECT_EQ(title.rfind("0:1", 0), 0u) << title;
+    EXPECT_NE(landed, run.last_frame) << "landed at the end";
+    if (first_landed.empty()) {
+      first_landed = landed;
+    } else {
+      EXPECT_EQ(landed, first_landed) << "another frame than a seek from the start";
+    }
   }
 }
 

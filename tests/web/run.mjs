@@ -5,7 +5,8 @@
 //                  --session-check EXE --session-check-web JS --data DIR
 //
 // --expected is the desktop build's web_expected_canvas, which paints the same input
-// on the scripted device; --probe its png_probe, which loads and saves PNGs as the
+// on the scripted device (web_replay_frame beside it gives the frame the desktop's
+// replay shows at a moment, for the player's seek bar); --probe its png_probe, which loads and saves PNGs as the
 // desktop does (png_case.mjs); --duvo the desktop program, which reads back the
 // session a failing run of the monkey (monkey.mjs) keeps; --session-check and
 // --session-check-web the session checker of each build, --data the two pictures
@@ -454,7 +455,7 @@ async function main() {
     ...clipboardCases(t),
     ...keptCanvasCases(t),
     ...keptSessionCases(t, a.duvo),
-    ...playerCases(t, a['session-check']),
+    ...playerCases(t, a['session-check'], path.join(path.dirname(a.expected), 'web_replay_frame'), a.data),
     ...canvasCopyCases({ ...touchThings, session: t.session, encodePcx }),
     ...storageKeysPasteCases({ ...t, saveName, encodePcx }),
     ['offline: a reload with the network off paints, saves and loads; a half-done build is not served, a new build is taken whole', () => offlineCase(t)],

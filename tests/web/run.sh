@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The browser tests: builds the page (scripts/web.sh --build-only), installs
 # playwright-core from the lock file, and drives the page in headless Chromium (the
-# system's; DUVO_CHROMIUM names another). Needs the desktop build's helper and PNG
-# probe (the page's PNGs are checked against the desktop's):
+# system's; DUVO_CHROMIUM names another). Needs the desktop build's helpers
+# (web_expected_canvas, and web_replay_frame beside it for the player's seek bar)
+# and PNG probe (the page's PNGs are checked against the desktop's):
 #
 #     bash tests/web/run.sh [DESKTOP_BUILD_DIR]      (build by default)
 #
@@ -13,8 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 desktop="${1:-build}"
 helper="$desktop/tests/web/web_expected_canvas"
-if [ ! -x "$helper" ]; then
-  echo "web tests: $helper is missing; build $desktop first" >&2
+if [ ! -x "$helper" ] || [ ! -x "$desktop/tests/web/web_replay_frame" ]; then
+  echo "web tests: the helpers in $desktop/tests/web are missing; build $desktop first" >&2
   echo "0% tests passed, 1 tests failed out of 1"
   exit 1
 fi

@@ -10,10 +10,15 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/cs
                 '.wasm': 'application/wasm', '.png': 'image/png',
                 '.webmanifest': 'application/manifest+json' };
 
-export function serve(site) {
+// The site's files, and any of extra (a name at the root and its bytes) beside them.
+export function serve(site, extra = {}) {
   const dir = path.resolve(site);
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (Object.hasOwn(extra, name.slice(1))) {
+      res.writeHead(200, { 'Content-Type': 'application/octet-stream' }).end(extra[name.slice(1)]);
+      return;
+    }
     const file = path.join(dir, name === '/' ? 'index.html' : path.normalize(name));
     if (!file.startsWith(dir + path.sep) || !fs.statSync(file, { throwIfNoEntry: false })?.isFile()) {
       res.writeHead(404).end();
