@@ -140,6 +140,9 @@ shown_page shown;
 std::array<std::uint32_t, page_size> frame;
 
 std::int16_t pointer_x = screen_width / 2, pointer_y = screen_height / 2;
+// Where a replay's record puts the pointer (the player's): the cursor shows there.
+bool pointer_shown_at = false;
+std::int16_t shown_at_x = 0, shown_at_y = 0;
 std::int16_t pointer_buttons = 0;
 
 // The page's pointer events, read as the desktop reads a touch screen.
@@ -243,7 +246,9 @@ void render() {
   }
   show_countdown();
   const frame_due due =
-      take_frame_due(shown, pointer_x, pointer_y, pointer.finger_last, now_us());
+      pointer_shown_at
+          ? take_frame_due(shown, shown_at_x, shown_at_y, false, now_us())
+          : take_frame_due(shown, pointer_x, pointer_y, pointer.finger_last, now_us());
   for (int i = 0; i < due.count; ++i) {
     const page_rect& r = due.rects[i];
     for (int y = r.y0; y <= r.y1; ++y) {
@@ -517,7 +522,13 @@ bool device_take_dropped_file(char* path, std::size_t size) {
 
 // The page replays only without a window (the time-lapse, in a worker of its own),
 // so it never draws a replay's cursor.
-void device_show_pointer_at(bool, std::int16_t, std::int16_t) {}
+void device_show_pointer_at(bool show, std::int16_t x, std::int16_t y) {
+  const bool moved = show != pointer_shown_at || x != shown_at_x || y != shown_at_y;
+  pointer_shown_at = show;
+  shown_at_x = x;
+  shown_at_y = y;
+  if (moved) cursor_moved(shown);
+}
 
 }  // namespace real
 

@@ -12,8 +12,8 @@ import os from 'node:os';
 import path from 'node:path';
 
 const W = 320, H = 240;
-// The player's page shows the kit's cursor where its own pointer rests, the middle.
-const CURSOR = { x: 160, y: 120, size: 16 };
+// The kit's cursor, an arrow of black and white in a square of this side.
+const CURSOR_SIZE = 16;
 const SEED = 26;
 
 function random(seed) {
@@ -143,19 +143,28 @@ function desktopFrame(helper, data, session, ms) {
   }
 }
 
-// Where the canvas differs from the desktop's frame, the cursor's square aside.
+// Where the canvas differs from the desktop's frame, the cursor aside: the player
+// draws the kit's arrow where the record puts the pointer, which the desktop's frame
+// (the page alone) lacks. Differences that all lie in one cursor's square and are all
+// the arrow's black or white are the cursor.
 function differences(shown, wanted) {
   const bad = [];
   for (let y = 0; y < H; ++y) {
     for (let x = 0; x < W; ++x) {
-      if (x >= CURSOR.x && x < CURSOR.x + CURSOR.size && y >= CURSOR.y && y < CURSOR.y + CURSOR.size) continue;
       const i = (y * W + x) * 4;
       if (shown[i] !== wanted[i] || shown[i + 1] !== wanted[i + 1] || shown[i + 2] !== wanted[i + 2]) {
         bad.push([x, y]);
       }
     }
   }
-  return bad;
+  if (bad.length === 0) return bad;
+  const xs = bad.map(([x]) => x), ys = bad.map(([, y]) => y);
+  const inSquare = Math.max(...xs) - Math.min(...xs) < CURSOR_SIZE && Math.max(...ys) - Math.min(...ys) < CURSOR_SIZE;
+  const arrow = bad.every(([x, y]) => {
+    const i = (y * W + x) * 4, v = shown[i];
+    return (v === 0 || v === 255) && shown[i + 1] === v && shown[i + 2] === v;
+  });
+  return inSquare && arrow ? [] : bad;
 }
 
 // The canvas, once the last seek has landed, is the desktop's frame at that moment.
