@@ -15,14 +15,12 @@ built beside the newer one and measured in the same rounds.
 import argparse
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_bench import (SOFTWARE_ENV, XDisplay, one_colour, peak_rss_kib,  # noqa: E402
-                           start_xvfb, stop, wait_quiet, xdotool)
+from desktop_bench import (SOFTWARE_ENV, XDisplay, duvo_at_main_menu,  # noqa: E402
+                           peak_rss_kib, start_xvfb, stop)
 
 
 def resident_by_mapping(pid):
@@ -48,20 +46,7 @@ def one_run(duvo):
     p = None
     try:
         xd = XDisplay(display)
-        p = subprocess.Popen([duvo], env=env, cwd=work, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        t0 = time.monotonic()
-        while time.monotonic() - t0 < 30 and p.poll() is None:
-            win = xd.largest_window()
-            if win and not one_colour(xd.grab(*win)):
-                break
-            time.sleep(0.01)
-        else:
-            raise RuntimeError(f"{duvo}: no frame within 30 s")
-        time.sleep(1.0)
-        xdotool(display, "key", "space")
-        time.sleep(1.0)
-        wait_quiet(p.pid, limit=5)
+        p, _ = duvo_at_main_menu(duvo, xd, display, env, work)
         return peak_rss_kib(p.pid), resident_by_mapping(p.pid)
     finally:
         if p is not None:
