@@ -27,6 +27,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from pillow_pcx import make_test_picture  # noqa: E402
 from readme_section import write_section  # noqa: E402
+from steady_heap import steady_heap  # noqa: E402
 
 BEGIN = "<!-- codec classes begin: written by bench/codec_classes.py -->"
 END = "<!-- codec classes end -->"
@@ -170,6 +171,7 @@ def main():
     ap.add_argument("--min-time", type=float, default=0.2)
     ap.add_argument("--readme")
     args = ap.parse_args()
+    steady_heap()
     pictures = canvases()
     images, files, sizes = {}, {}, {}
     for c, ps in pictures.items():

@@ -252,6 +252,27 @@ def wait_quiet(pid, limit=15.0, window=0.5, below=0.05):
             return
 
 
+def duvo_at_main_menu(duvo, xd, display, env, cwd):
+    """Starts duvo and brings it to its main menu, resting: its first frame, then
+    Space to end the title. Returns the process and its window."""
+    p = subprocess.Popen([duvo], env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    t0, win = time.monotonic(), None
+    while time.monotonic() - t0 < 30 and p.poll() is None:
+        win = xd.largest_window()
+        if win and not one_colour(xd.grab(*win)):
+            break
+        time.sleep(0.01)
+    else:
+        stop(p)
+        raise RuntimeError(f"{duvo}: no frame within 30 s")
+    time.sleep(1.0)
+    xdotool(display, "key", "space")
+    time.sleep(1.0)
+    wait_quiet(p.pid, limit=5)
+    return p, xd.largest_window() or win
+
+
 def cpu_percent_over(pid, action):
     """Per cent of one core that the process used while action() ran."""
     c0, t0 = cpu_ns(pid), time.monotonic()

@@ -27,6 +27,7 @@ import zlib
 import PIL
 from PIL import Image
 from readme_section import write_section  # noqa: E402
+from steady_heap import steady_heap  # noqa: E402
 
 BEGIN = "<!-- png results begin: written by bench/pillow_png.py -->"
 END = "<!-- png results end -->"
@@ -251,6 +252,7 @@ def main():
     ap.add_argument("--probe")
     ap.add_argument("--sheet", default="data/duvo01.chk")
     args = ap.parse_args()
+    steady_heap()
     palette = [(i % 64) * 255 // 63 for i in range(768)]  # png_bench.cpp's
     pictures = {}
     for size in (W, BIG):

@@ -18,12 +18,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_bench import (XDisplay, button_centre, canvas_to_screen,  # noqa: E402
-                           one_colour, peak_rss_kib, start_xvfb, stop, wait_quiet,
-                           xdotool)
+                           duvo_at_main_menu, peak_rss_kib, start_xvfb, stop,
+                           wait_quiet, xdotool)
 
 MAIN_HIT, TOOL_4_HIT, FILE_HIT = 30, 58, 71
 TOOLS, SPRAY, FILE, LOAD = 47, 39, 39, 39
@@ -63,21 +62,7 @@ def main():
     p, xd = None, None
     try:
         xd = XDisplay(display)
-        p = subprocess.Popen([duvo], env=env, cwd=work, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        t0, win = time.monotonic(), None
-        while time.monotonic() - t0 < 30 and p.poll() is None:
-            win = xd.largest_window()
-            if win and not one_colour(xd.grab(*win)):
-                break
-            time.sleep(0.01)
-        else:
-            raise RuntimeError("no frame within 30 s")
-        time.sleep(1.0)
-        xdotool(display, "key", "space")
-        time.sleep(1.0)
-        wait_quiet(p.pid, limit=5)
-        win = xd.largest_window() or win
+        p, win = duvo_at_main_menu(duvo, xd, display, env, work)
         result["start_mib"] = peak_rss_kib(p.pid) / 1024
 
         def at(first_row, code):

@@ -159,7 +159,8 @@ bool real::device_open() {
   if (!open_signal_pipe()) x_display = nullptr;
   reset_full_screen();
   // A gamepad is a pointer too; a machine without the subsystem simply has none.
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) pad = nullptr;
+  pad = nullptr;
+  start_pad_watch();
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   // Files dropped onto the window come in; dropped text does not.
@@ -178,6 +179,7 @@ void real::device_close() {
   DUVO_OUTSIDE_LEAK_CHECK;
   if (pad != nullptr) SDL_GameControllerClose(pad);
   pad = nullptr;
+  stop_pad_watch();
   if (window != nullptr) SDL_DestroyWindow(window);
   window = nullptr;
   x_display = nullptr;

@@ -292,6 +292,7 @@ bool handle(const SDL_Event& e) {
 void pump() {
   if (window == nullptr) return;
   last_pump_us = now_us();
+  take_pad_watch(last_pump_us);
   bool redraw = false;
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) redraw = handle(e) || redraw;

@@ -3,7 +3,7 @@
 // another. window_device.cpp opens the window and reads the pointer,
 // window_events.cpp takes its events, window_render.cpp draws, window_wait.cpp sleeps,
 // window_full_screen.cpp and window_title.cpp speak to the X display for what SDL does
-// not do there.
+// not do there, window_pad_watch.cpp starts the gamepad reader when a pad comes.
 #pragma once
 
 #include <SDL.h>
@@ -36,6 +36,16 @@ extern free_settings aids;
 // cannot wake, looks at it again every pad_check_us.
 extern SDL_GameController* pad;
 constexpr std::uint64_t pad_check_us = 1000000 / 60;
+// SDL's gamepad reader, started at opening only when a pad seems plugged in, else
+// once the input devices change (window_pad_watch.cpp): until then its pages stay
+// untouched. The watch's descriptor wakes a wait (-1 when there is none).
+void start_pad_watch();
+int pad_watch_fd();
+void take_pad_watch(std::uint64_t now);
+// A change was seen a moment ago and no pad is open yet: a wait looks again every
+// pad_check_us, since SDL hears of the pad a little after its node appears.
+bool pad_watch_looks_again(std::uint64_t now);
+void stop_pad_watch();
 // What the window shows: the last page presented, its palette as ARGB8888, the
 // cursor. The page is drawn straight into the window's own surface, scaled, and
 // only the parts that changed are sent to the window system, so a stroke costs

@@ -35,9 +35,11 @@ bool wait_for_events(int ms) {
   }
   // Events the display library has already read need no waiting for.
   if (XEventsQueued(x_display, QueuedAlready) > 0) return true;
-  pollfd fds[2] = {{ConnectionNumber(x_display), POLLIN, 0},
-                   {signal_pipe[0], POLLIN, 0}};
-  if (poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN) != 0) {
+  // A new input device wakes it too: it may be a gamepad.
+  pollfd fds[3] = {{ConnectionNumber(x_display), POLLIN, 0},
+                   {signal_pipe[0], POLLIN, 0},
+                   {pad_watch_fd(), POLLIN, 0}};
+  if (poll(fds, 3, ms) > 0 && (fds[1].revents & POLLIN) != 0) {
     char drained[16];
     while (read(signal_pipe[0], drained, sizeof drained) > 0) {
     }
@@ -80,7 +82,9 @@ void real::device_wait(std::uint64_t until_us, bool input_wakes) {
     }
     // A gamepad cannot wake the wait, nor can a dwell's countdown as it shrinks by a
     // fifth: the wait looks again then.
-    if (pad != nullptr) ms = std::min<std::uint64_t>(ms, (pad_check_us + 999) / 1000);
+    if (pad != nullptr || pad_watch_looks_again(now_us())) {
+      ms = std::min<std::uint64_t>(ms, (pad_check_us + 999) / 1000);
+    }
     if (shown.cursor_on && shown.countdown >= 0) {
       ms = std::min<std::uint64_t>(ms, std::max<std::uint32_t>(aids.dwell_ms / 5, 1));
     }

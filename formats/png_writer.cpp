@@ -5,11 +5,13 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstddef>
 
 #include "formats/canvas_file.h"
 #include "formats/nearest_colour.h"
 #include "formats/png_reader.h"
 #include "kit/kit.h"
+#include "state/budgets.h"
 
 namespace duvo {
 
@@ -22,6 +24,22 @@ struct png_target {
   png_sink sink;
   void* context;
 };
+
+// libpng's and zlib's memory for one encode, taken in turn and given back all at
+// once when the next encode starts: no heap, and no fresh pages mapped and faulted
+// in at every save, which cost as much as a fifth of a small picture's coding.
+alignas(std::max_align_t) std::uint8_t arena[png_write_arena_bytes];
+std::size_t arena_used = 0;
+
+png_voidp arena_take(png_structp, png_alloc_size_t size) {
+  constexpr std::size_t align = alignof(std::max_align_t);
+  const std::size_t rounded = (size + align - 1) / align * align;
+  if (rounded < size || rounded > sizeof arena - arena_used) return nullptr;
+  png_voidp p = arena + arena_used;
+  arena_used += rounded;
+  return p;
+}
+void arena_give_back(png_structp, png_voidp) {}
 
 void on_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void on_warning(png_structp, png_const_charp) {}
@@ -72,8 +90,10 @@ bool png_encode(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t h
   if (pixels == nullptr || palette == nullptr || sink == nullptr || width == 0 ||
       height == 0 || width > png_widest || height > png_tallest)
     return false;
+  arena_used = 0;
   png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+      png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning,
+                                nullptr, arena_take, arena_give_back);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   const png_target target = {pixels, width, height, palette, sink, context};

@@ -19,6 +19,10 @@ constexpr std::uint32_t png_widest = 65535;
 constexpr std::uint32_t png_tallest = 65535;
 constexpr std::size_t png_chunk_bytes = 1024 * 1024;
 constexpr std::uint32_t png_chunks_kept = 256;
+// A PNG is written with libpng's and zlib's memory in one static arena: zlib's
+// window, hash and pending output with the 64 KiB chunk buffer and libpng's own
+// structures take about 460 KiB, the rows of a picture png_widest wide 64 KiB more.
+constexpr std::size_t png_write_arena_bytes = 768 * 1024;
 
 // A GIF's first frame of at most gif_widest x gif_tallest pixels (its screen too) is
 // read a row at a time into a row buffer of gif_widest indices, from a read buffer

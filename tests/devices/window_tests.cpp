@@ -57,6 +57,13 @@ TEST_F(WindowTest, OpensTitledResizableAtAWholeScale) {
   window = nullptr;
 }
 
+// The gamepad reader costs the run its pages (the device database's library, SDL's
+// table of pads) only once a pad may be there.
+TEST_F(WindowTest, StartsNoGamepadReaderWithNoPadPluggedIn) {
+  if (access("/dev/input/js0", F_OK) == 0) GTEST_SKIP() << "a pad is plugged in";
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK), 0u);
+}
+
 TEST_F(WindowTest, ShowsThePageLetterboxedInThePalette) {
   SDL_SetWindowSize(window, 1000, 500);
   settle();
