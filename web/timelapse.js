@@ -22,6 +22,17 @@ function makeTimelapse(button) {
                    : 'No time-lapse: this run is not recorded.');
     return;
   }
+  timelapseOf(run, button);
+}
+
+// Renders the session of run (its path and the files the worker needs, as
+// sessionSoFar gives them) and downloads the GIF; button rests meanwhile. One at a
+// time: the bar says so when one is being made.
+export function timelapseOf(run, button) {
+  if (busy) {
+    say('A time-lapse is being made already.');
+    return;
+  }
   busy = true;
   button.disabled = true;
   say('Making the time-lapse…');

@@ -35,6 +35,7 @@ import { storageKeysPasteCases } from './storage_keys_paste.mjs';
 import { sessionBuildsCases } from './session_builds.mjs';
 import { keptSessionCases } from './kept_sessions.mjs';
 import { playerCases } from './player.mjs';
+import { pageReplayCases } from './page_replay.mjs';
 import { noMouseCases } from './no_mouse.mjs';
 
 import { CANVAS_COLOR, FILE_MENU, Failure, H, HITMAP_TOP, MAIN, NEXT, PREVIOUS, RIGHT, RING_NEXT, RING_PREVIOUS, SETTLE,
@@ -452,6 +453,7 @@ async function main() {
     ...keptCanvasCases(t),
     ...keptSessionCases(t, a.duvo),
     ...playerCases(t, a['session-check']),
+    ...pageReplayCases(t),
     ...canvasCopyCases({ ...touchThings, session: t.session, encodePcx }),
     ...storageKeysPasteCases({ ...t, saveName, encodePcx }),
     ['offline: a reload with the network off paints, saves and loads; a half-done build is not served, a new build is taken whole', () => offlineCase(t)],
