@@ -3,7 +3,6 @@
 // The page may start it with arguments, as a command line would (a kept canvas to
 // open, for one, or a time-lapse to render in a worker).
 #include <emscripten.h>
-
 #include <sys/stat.h>
 
 #include <array>
@@ -57,15 +56,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* duvo_session_list() {
   while (duvo::session::walk_next_session(walk, &s)) {
     long long length_ms = static_cast<long long>(s.length_us / 1000);
     struct stat info {};
-    if (walk.read && !s.ended && stat(walk.path, &info) == 0 && info.st_mtime > s.start) {
+    if (walk.read && !s.ended && stat(walk.path, &info) == 0 &&
+        info.st_mtime > s.start) {
       length_ms = (static_cast<long long>(info.st_mtime) - s.start) * 1000;
     }
     const int kind =
         walk.read ? 1 : (s.refused == duvo::session::empty_session ? 2 : 0);
-    const int written = std::snprintf(
-        list.data() + used, list.size() - used, "%s\t%d\t%lld\t%lld\t%d\t%d\n",
-        walk.name, kind, static_cast<long long>(s.start), length_ms, s.ended ? 1 : 0,
-        s.pictures_saved);
+    const int written = std::snprintf(list.data() + used, list.size() - used,
+                                      "%s\t%d\t%lld\t%lld\t%d\t%d\n", walk.name, kind,
+                                      static_cast<long long>(s.start), length_ms,
+                                      s.ended ? 1 : 0, s.pictures_saved);
     if (written < 0 || used + static_cast<std::size_t>(written) >= list.size()) break;
     used += static_cast<std::size_t>(written);
   }

@@ -27,6 +27,8 @@ const PICTURES = ['duvo01.chk', 'duvo02.chk'];
 let frameView = null, shownAt = 0, paletteAt = 0;
 // The session of a run that has ended, whole in the program's files ('' when none).
 let endedSession = '';
+// Whether the program has started (its window opened): its exports are then safe.
+let opened = false;
 
 const web = {
   get closeRequested() {
@@ -37,6 +39,7 @@ const web = {
                               W, H);
     shownAt = indices;
     paletteAt = palette;
+    opened = true;
     canvas.focus();
     registerOfflineWorker();
     startCanvasCopy();
@@ -111,16 +114,16 @@ export function runFiles(path) {
 // The running run's session file ('' when it records nothing); its record so far is
 // written out first. Called while the program sleeps.
 export function ownSessionPath() {
-  if (!window.Module) return '';
+  if (!opened) return '';
   if (hasEnded() || !Module._duvo_session_so_far) return endedSession;
   return Module.UTF8ToString(Module._duvo_session_so_far());
 }
 
 // The kept sessions as the program reads them, newest first: name, kind (1 a session,
 // 0 not one, 2 empty), start (Unix seconds), length (ms), whether its end is
-// recorded, and the pictures it saved; [] before the program is there.
+// recorded, and the pictures it saved; [] before the program has started.
 export function sessionList() {
-  if (!window.Module || !Module._duvo_session_list) return [];
+  if (!opened || !Module._duvo_session_list) return [];
   let text = '';
   try {
     text = Module.UTF8ToString(Module._duvo_session_list());

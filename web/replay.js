@@ -121,7 +121,10 @@ export function startReplay(bytes, name, own = false) {
   if (worker !== null) endReplay();
   ownRun = own;
   ending = '';
-  focusBack = document.activeElement;
+  // The focus goes back where it was (the prompt's keyboard field, say), or to the
+  // canvas when it was in the sheet, which the replay closes.
+  const was = document.activeElement;
+  focusBack = was && was !== document.body && !was.closest('#sheet, #replaying') ? was : canvas;
   closeSheet(false);
   holdInput(true);
   // The page's canvas as it is, until the replay's first frame.

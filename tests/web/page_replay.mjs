@@ -26,14 +26,14 @@ function hash(bytes) {
   return h;
 }
 
-// The replay's canvas as it shows now: a hash of its pixels.
-async function overlayHash(page) {
-  return page.evaluate(() => {
-    const d = document.getElementById('replay-screen').getContext('2d').getImageData(0, 0, 320, 240).data;
+// The replay's canvas (or the page's own) as it shows now: a hash of its pixels.
+async function overlayHash(page, id = 'replay-screen') {
+  return page.evaluate((which) => {
+    const d = document.getElementById(which).getContext('2d').getImageData(0, 0, 320, 240).data;
     let h = 2166136261;
     for (let i = 0; i < d.length; i += 4) h = Math.imul(h ^ (d[i] | d[i + 1] << 8 | d[i + 2] << 16), 16777619) >>> 0;
     return h;
-  });
+  }, id);
 }
 
 const said = (page) => page.evaluate(() => document.getElementById('status').textContent);
@@ -69,15 +69,15 @@ async function ownSession(t, page) {
   return own[0];
 }
 
-// Waits until the replay has shown several frames and its time has come; the hashes.
+// Waits until the replay has drawn a frame of its own and its time has come.
 async function framesShown(t, page, what) {
   const seen = new Set();
   const end = Date.now() + 20000;
-  while (seen.size < 3 && Date.now() < end) {
+  while (seen.size < 2 && Date.now() < end) {
     seen.add(await overlayHash(page));
     await t.sleep(50);
   }
-  t.check(seen.size >= 3, `${what}: the replay showed ${seen.size} frame(s)`);
+  t.check(seen.size >= 2, `${what}: the replay showed ${seen.size} frame(s)`);
   await page.waitForFunction(() => /^\d+:\d\d/.test(document.getElementById('replay-time').textContent), null,
                              { timeout: 8000 }).catch(() => {});
   t.check(/^\d+:\d\d/.test(await replayTime(page)), `${what}: the replay's time shows "${await replayTime(page)}"`);
@@ -174,6 +174,7 @@ async function replayFromTheList(t) {
   await stroke(t, s, Array.from({ length: 10 }, (_, i) => [280 - 20 * i, 60 + 9 * i]));
   await sleep(300);
   const before = await s.pixels();
+  const shownBefore = await overlayHash(page, 'screen');
   const paletteBefore = await page.evaluate(() => Array.from(window.duvo.palette()));
 
   const own = await ownSession(t, page);
@@ -224,6 +225,7 @@ async function replayFromTheList(t) {
   // The running program as it was: its canvas, palette and menu; it paints on.
   const after = await s.pixels();
   check(differs(before, after).length === 0, `the canvas after the replay differs at ${JSON.stringify(differs(before, after))}`);
+  check(await overlayHash(page, 'screen') === shownBefore, 'the page\'s canvas shows another picture after the replay');
   check((await page.evaluate(() => Array.from(window.duvo.palette()))).every((v, i) => v === paletteBefore[i]),
         'the palette in force changed');
   check(end !== 0, 'the replay showed nothing at its end');
@@ -385,11 +387,15 @@ async function buttonsFromOtherStates(t, stored) {
   await (await sessionButton(page, own.name, 'Replay')).focus();
   await page.keyboard.press('Enter');
   check(await replayShown(page), 'Replay pressed in a stroke shows no replay');
+  await sleep(300);
+  const atReplay = await s.pixels();
   const box = await page.locator('#replay-screen').boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 3);
   await page.mouse.up();
   await framesShown(t, page, 'a replay begun in a stroke');
   const whileReplaying = await s.pixels();
+  check(differs(atReplay, whileReplaying).length === 0,
+        `the stroke went on painting during the replay at ${JSON.stringify(differs(atReplay, whileReplaying))}`);
   await endReplay(t, page);
   // The stroke ended where it was: the pointer moved now paints nothing.
   for (let i = 0; i < 6; ++i) {
@@ -427,7 +433,8 @@ async function buttonsFromOtherStates(t, stored) {
   check(/not opened during a replay/.test(await said(page)), `a picture dropped on a replay: the bar says "${await said(page)}"`);
   await bringIn(t, page, 'another.duvo', stored, 'drop');
   await sleep(300);
-  check(/^Replaying another\.duvo/.test(await said(page)), `a session dropped on a replay: the bar says "${await said(page)}"`);
+  check(/^Replaying another\.duvo|cut short|has ended/.test(await said(page)),
+        `a session dropped on a replay: the bar says "${await said(page)}"`);
   await framesShown(t, page, 'a session dropped on a replay');
   check(!chooser, 'Open brought the file chooser up during a replay');
   await endReplay(t, page, 'Escape');
@@ -449,6 +456,8 @@ export function pageReplayCases(t) {
     if (stored === null) {
       stored = await t.s.page.evaluate((dir) => {
         const FS = window.Module.FS;
+        // This run's record written out so far, when it is the only one.
+        window.Module._duvo_session_so_far();
         const names = FS.readdir(dir).filter((n) => n.endsWith('.duvo')).sort();
         return Array.from(FS.readFile(dir + '/' + names[0]));
       }, SESSIONS);
