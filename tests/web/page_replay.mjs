@@ -374,6 +374,7 @@ async function buttonsFromOtherStates(t, stored) {
   await s.press(TOOLS_BUTTON, TOOLS);
   await s.press(BRUSH);
   await sleep(400);
+  const unpainted = await s.pixels();
   await s.move(40, 40);
   await page.mouse.down();
   for (let i = 1; i <= 6; ++i) {
@@ -389,6 +390,7 @@ async function buttonsFromOtherStates(t, stored) {
   check(await replayShown(page), 'Replay pressed in a stroke shows no replay');
   await sleep(300);
   const atReplay = await s.pixels();
+  check(differs(unpainted, atReplay).length > 0, 'the stroke before the replay painted nothing');
   const box = await page.locator('#replay-screen').boundingBox();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 3);
   await page.mouse.up();
