@@ -126,8 +126,9 @@ export function showSessions() {
 }
 
 export function startSessionList() {
-  // Read afresh each time the sheet opens: the running run's record grows.
-  new MutationObserver(() => {
+  // Read afresh each time the bar's "Pictures" opens the sheet (the running run's
+  // record grows); the sheet opened for a kept canvas's offer alone stays as small.
+  document.getElementById('lists').addEventListener('click', () => {
     if (!sheet.hidden) showSessions();
-  }).observe(sheet, { attributes: true, attributeFilter: ['hidden'] });
+  });
 }
