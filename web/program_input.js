@@ -29,15 +29,12 @@ let wakeProgram = null, wakeTimer = 0, wakeAt = 0, wakeOnInput = true, followAt 
 let held = false;
 
 // Holds the person's input back from the program, or lets it through again. Held
-// from the middle of a stroke, every button is let go first: none stays held that
-// is not.
+// from the middle of a stroke, every button is let go first (none stays held that
+// is not), and the program wakes to take that and whatever came before.
 export function holdInput(on) {
   if (on && !held) {
     putPointerEvent(PHASE.release, 0, 0, 0, 0, 0);
     noteInput();
-    keys.length = 0;
-    padEvents = [];
-    aids = null;
   }
   held = on;
 }
