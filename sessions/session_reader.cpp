@@ -175,6 +175,7 @@ bool check_events(cursor& c, check_state& st, summary& out, bool look,
           if (bytes == nullptr) return false;
           ++out.saves;
           if (result == 0) {
+            ++out.pictures_saved;
             append_name(out.saved, sizeof out.saved, name, length);
             if (look && get_le(bytes, 8) == hash) out.save_found = out.saves;
           }

@@ -27,6 +27,7 @@ struct summary {
   bool ended = false;           // the run's end is recorded
   std::uint8_t end_why = ended_at_way_out;
   int loads = 0, saves = 0;
+  int pictures_saved = 0;  // the saves that wrote their picture
   // The names loaded and saved, ", " between, cut with "..." when too many.
   char loaded[160] = {};
   char saved[160] = {};

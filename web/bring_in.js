@@ -1,9 +1,10 @@
 // Files brought into the page, with the bar's "Open" or dropped onto the canvas:
 // copied into storage and handed to the program, which loads each as the load
-// command would.
+// command would; a session file (known by its first bytes) is replayed instead.
 import { canvas } from './canvas.js';
 import { say } from './bar_status.js';
 import { putDroppedFile } from './program_input.js';
+import { looksLikeSession, notASession, replaying, startReplay } from './replay.js';
 import { STORE, fileSystem, persist, showList } from './saved_pictures.js';
 import { fileLimitBytes, storageFull } from './storage_room.js';
 
@@ -57,6 +58,24 @@ export function storeFile(name, bytes) {
   return path;
 }
 
+// A session (or a file named like one) is replayed, or the bar says why not; a
+// picture is opened, except during a replay. True when it is for the program.
+export function takenAsSession(name, bytes) {
+  if (looksLikeSession(bytes)) {
+    startReplay(bytes, name);
+    return false;
+  }
+  if (/\.duvo$/i.test(name)) {
+    say(notASession(name));
+    return false;
+  }
+  if (replaying()) {
+    say(name + ' is not opened during a replay: End it first.');
+    return false;
+  }
+  return true;
+}
+
 // Copies file (a File or Blob with a name) into storage and has the program open it.
 export function bringIn(file) {
   const FS = fileSystem();
@@ -66,7 +85,9 @@ export function bringIn(file) {
     return;
   }
   file.arrayBuffer().then((buffer) => {
-    const path = storeFile(file.name, new Uint8Array(buffer));
+    const bytes = new Uint8Array(buffer);
+    if (!takenAsSession(file.name, bytes)) return;
+    const path = storeFile(file.name, bytes);
     if (path === null) return;
     const name = path.slice(STORE.length + 1);
     if (!putDroppedFile(path)) {
@@ -85,13 +106,16 @@ export function startBringIn() {
     chooser.value = '';
     canvas.focus();
   });
-  canvas.addEventListener('dragover', (e) => {
-    e.preventDefault();
-    e.dataTransfer.dropEffect = 'copy';
-  });
-  canvas.addEventListener('drop', (e) => {
-    e.preventDefault();
-    canvas.focus();
-    bringIn(e.dataTransfer.files[0]);
-  });
+  // The replay's canvas lies over the page's while a session plays.
+  for (const target of [canvas, document.getElementById('replay-screen')]) {
+    target.addEventListener('dragover', (e) => {
+      e.preventDefault();
+      e.dataTransfer.dropEffect = 'copy';
+    });
+    target.addEventListener('drop', (e) => {
+      e.preventDefault();
+      if (target === canvas) canvas.focus();
+      bringIn(e.dataTransfer.files[0]);
+    });
+  }
 }

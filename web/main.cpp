@@ -3,9 +3,11 @@
 // The page may start it with arguments, as a command line would (a kept canvas to
 // open, for one, or a time-lapse to render in a worker).
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "kit/kit.h"
@@ -15,6 +17,8 @@
 #include "sessions/recorder.h"
 #include "sessions/replay_window.h"
 #include "sessions/replayer.h"
+#include "sessions/session_reader.h"
+#include "sessions/session_store.h"
 #include "shell/kept_canvas.h"
 #include "shell/picture_files.h"
 #include "shell/saved_state.h"
@@ -59,6 +63,41 @@ extern "C" EMSCRIPTEN_KEEPALIVE void duvo_watch_frames() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* duvo_session_so_far() {
   duvo::session::record_flush();
   return duvo::session::recording_path();
+}
+
+// The bar's list of the kept sessions, newest first, as the session reader finds them:
+// one line each, tab-separated: the file's name, whether it is a session (1) or why
+// not (0 not one, 2 empty), its start (Unix seconds), its length in ms (the run's
+// own when its end is recorded, else up to the file's last write), whether its end
+// is recorded, and how many pictures it saved. Called by the page while the program
+// sleeps; the running run's record is read as written so far.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* duvo_session_list() {
+  static char dir[duvo::session::store_path_size];
+  static duvo::session::session_walk walk;
+  static duvo::session::summary s;
+  // dated_files_seen lines at most, each a name and five numbers.
+  static std::array<char, duvo::dated_files_seen * 160> list;
+  duvo::session::record_flush();
+  std::size_t used = 0;
+  list[0] = '\0';
+  duvo::session::start_session_walk(walk, duvo::find_sessions_dir(dir) ? dir : "");
+  while (duvo::session::walk_next_session(walk, &s)) {
+    long long length_ms = static_cast<long long>(s.length_us / 1000);
+    struct stat info {};
+    if (walk.read && !s.ended && stat(walk.path, &info) == 0 &&
+        info.st_mtime > s.start) {
+      length_ms = (static_cast<long long>(info.st_mtime) - s.start) * 1000;
+    }
+    const int kind =
+        walk.read ? 1 : (s.refused == duvo::session::empty_session ? 2 : 0);
+    const int written = std::snprintf(list.data() + used, list.size() - used,
+                                      "%s\t%d\t%lld\t%lld\t%d\t%d\n", walk.name, kind,
+                                      static_cast<long long>(s.start), length_ms,
+                                      s.ended ? 1 : 0, s.pictures_saved);
+    if (written < 0 || used + static_cast<std::size_t>(written) >= list.size()) break;
+    used += static_cast<std::size_t>(written);
+  }
+  return list.data();
 }
 
 // The canvas as painted (the rows under an open strip put back) and then the palette

@@ -27,6 +27,8 @@ const PICTURES = ['duvo01.chk', 'duvo02.chk'];
 let frameView = null, shownAt = 0, paletteAt = 0;
 // The session of a run that has ended, whole in the program's files ('' when none).
 let endedSession = '';
+// Whether the program has started (its window opened): its exports are then safe.
+let opened = false;
 
 const web = {
   get closeRequested() {
@@ -37,6 +39,7 @@ const web = {
                               W, H);
     shownAt = indices;
     paletteAt = palette;
+    opened = true;
     canvas.focus();
     registerOfflineWorker();
     startCanvasCopy();
@@ -91,6 +94,12 @@ export function sessionSoFar() {
     path = Module.UTF8ToString(Module._duvo_session_so_far());
   }
   if (path === '') return null;
+  return runFiles(path);
+}
+
+// What a second instance of the program needs to play the session at path: its bytes
+// and the two pictures, copied out of the program's files.
+export function runFiles(path) {
   const files = [{ path, bytes: Module.FS.readFile(path) }];
   for (const name of PICTURES) {
     try {
@@ -100,6 +109,32 @@ export function sessionSoFar() {
     }
   }
   return { session: path, files };
+}
+
+// The running run's session file ('' when it records nothing); its record so far is
+// written out first. Called while the program sleeps.
+export function ownSessionPath() {
+  if (!opened) return '';
+  if (hasEnded() || !Module._duvo_session_so_far) return endedSession;
+  return Module.UTF8ToString(Module._duvo_session_so_far());
+}
+
+// The kept sessions as the program reads them, newest first: name, kind (1 a session,
+// 0 not one, 2 empty), start (Unix seconds), length (ms), whether its end is
+// recorded, and the pictures it saved; [] before the program has started.
+export function sessionList() {
+  if (!opened || !Module._duvo_session_list) return [];
+  let text = '';
+  try {
+    text = Module.UTF8ToString(Module._duvo_session_list());
+  } catch (e) {
+    return [];
+  }
+  return text.split('\n').filter((line) => line !== '').map((line) => {
+    const [name, kind, start, length, ended, saved] = line.split('\t');
+    return { name, kind: Number(kind), start: Number(start), lengthMs: Number(length),
+             ended: ended === '1', saved: Number(saved) };
+  });
 }
 
 // Sets up the Module and then loads the program's script, which takes it up.

@@ -24,6 +24,20 @@ let aids = null;
 // The program's sleep: how it ends (its resume), its timer and deadline, whether
 // any input ends it, and from when a pointer move does (the cursor following).
 let wakeProgram = null, wakeTimer = 0, wakeAt = 0, wakeOnInput = true, followAt = Infinity;
+// While the page replays a session, nothing of the person's reaches the program,
+// which sleeps as it does without input.
+let held = false;
+
+// Holds the person's input back from the program, or lets it through again. Held
+// from the middle of a stroke, every button is let go first (none stays held that
+// is not), and the program wakes to take that and whatever came before.
+export function holdInput(on) {
+  if (on && !held) {
+    putPointerEvent(PHASE.release, 0, 0, 0, 0, 0);
+    noteInput();
+  }
+  held = on;
+}
 
 export function wake() {
   if (wakeProgram === null) return;
@@ -36,6 +50,7 @@ export function wake() {
 // A timed sleep (a paced poll) is not ended by input: the next poll takes it. A
 // move brings the end forward only to when the cursor may follow it.
 export function noteInput(moved = false) {
+  if (held) return;
   inputSeen = true;
   if (wakeProgram === null) return;
   if (wakeOnInput) {
@@ -58,6 +73,7 @@ export function noteInput(moved = false) {
 // a move of the same pointer with the same buttons replaces it. When the queue is
 // full, every button is let go instead: never a button held that is not.
 export function putPointerEvent(phase, kind, id, x, y, buttons) {
+  if (held) return;
   const time = performance.now();
   const n = pointerEvents.length;
   const last = n - FIELDS;
@@ -85,6 +101,7 @@ export function takePointerEvents(poll) {
 
 // When the queue is full a new key is dropped, never an old one.
 export function putKey(name, mods) {
+  if (held) return;
   if (keys.length < KEY_CAPACITY) keys.push({ name, mods });
   noteInput();
 }
@@ -93,6 +110,7 @@ export function putKey(name, mods) {
 // left shoulder, 5 the right) and its value. A stick's move right after another of
 // the same axis replaces it; a full queue keeps its oldest.
 export function putPadEvent(what, value) {
+  if (held) return;
   const n = padEvents.length;
   if (what < 2 && n > 0 && padEvents[n - 2] === what) {
     padEvents[n - 1] = value;
@@ -110,6 +128,7 @@ export function takePadEvents() {
 
 // The bar's aids changed: the program takes them at its next look.
 export function putAids(sticky, dwell, scan) {
+  if (held) return;
   aids = { sticky, dwell, scan };
   noteInput();
 }
@@ -126,7 +145,7 @@ export function takeKey() {
 
 // False when too many files already wait to be opened.
 export function putDroppedFile(path) {
-  if (drops.length >= DROP_CAPACITY) return false;
+  if (held || drops.length >= DROP_CAPACITY) return false;
   drops.push(path);
   noteInput();
   return true;

@@ -57,12 +57,13 @@ export function showList() {
 }
 
 // Writes the storage out to IndexedDB; writes asked for meanwhile follow it. kept,
-// when given, is called once a write that began after the call has succeeded.
+// when given, is called once a write that began after the call has succeeded, and
+// failed, when given, once such a write has failed.
 let syncing = false, syncAgain = false;
 let waiting = [];
-export function persist(kept = null) {
+export function persist(kept = null, failed = null) {
   if (FS === null) return;
-  if (kept !== null) waiting.push(kept);
+  if (kept !== null || failed !== null) waiting.push({ kept, failed });
   if (syncing) {
     syncAgain = true;
     return;
@@ -75,9 +76,10 @@ export function persist(kept = null) {
     if (error) {
       say('The browser did not keep the pictures: ' + error);
       noteFailure(error);
+      for (const { failed } of these) if (failed !== null) failed();
     } else {
       checkRoom();
-      for (const then of these) then();
+      for (const { kept } of these) if (kept !== null) kept();
     }
     if (syncAgain) {
       syncAgain = false;

@@ -24,6 +24,17 @@ export function timelapseGif() {
     return Promise.reject(new Error(hasEnded() ? 'duvo stopped and left no record of its run'
                                                : 'this run is not recorded'));
   }
+  timelapseOf(run, button);
+}
+
+// Renders the session of run (its path and the files the worker needs, as
+// sessionSoFar gives them) and downloads the GIF; button rests meanwhile. One at a
+// time: the bar says so when one is being made.
+export function timelapseOf(run, button) {
+  if (busy) {
+    say('A time-lapse is being made already.');
+    return;
+  }
   busy = true;
   const button = document.getElementById('timelapse');
   button.disabled = true;

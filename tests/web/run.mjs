@@ -36,6 +36,7 @@ import { storageKeysPasteCases } from './storage_keys_paste.mjs';
 import { sessionBuildsCases } from './session_builds.mjs';
 import { keptSessionCases } from './kept_sessions.mjs';
 import { playerCases } from './player.mjs';
+import { pageReplayCases } from './page_replay.mjs';
 import { noMouseCases } from './no_mouse.mjs';
 import { shareCases } from './share.mjs';
 import { pageFramesCases } from './page_frames.mjs';
@@ -456,6 +457,7 @@ async function main() {
     ...keptCanvasCases(t),
     ...keptSessionCases(t, a.duvo),
     ...playerCases(t, a['session-check'], path.join(path.dirname(a.expected), 'web_replay_frame'), a.data),
+    ...pageReplayCases(t),
     ...canvasCopyCases({ ...touchThings, session: t.session, encodePcx }),
     ...storageKeysPasteCases({ ...t, saveName, encodePcx }),
     ['offline: a reload with the network off paints, saves and loads; a half-done build is not served, a new build is taken whole', () => offlineCase(t)],
