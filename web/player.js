@@ -3,11 +3,12 @@
 // session named by ?session=URL (of the same site), or a file chosen or dropped.
 // Its buttons are the replay's keys; the program's title says where it is, and the
 // seek bar shows it over the session's length and seeks where it is dragged or tapped.
+import { looksLikeSession, notASession, plainly } from './session_file.js';
+
 const W = 320, H = 240;
 const DATA_DIR = '@DUVO_WEB_DATA_DIR@';
 const PICTURES = ['duvo01.chk', 'duvo02.chk'];
 const SESSION = '/session.duvo';
-const MAGIC = [0x7f, 0x44, 0x55, 0x56, 0x4f, 0x52, 0x45, 0x43];
 
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', { alpha: false });
@@ -181,8 +182,8 @@ function play(bytes, name) {
     location.reload();
     return;
   }
-  if (bytes.length < MAGIC.length || MAGIC.some((b, i) => bytes[i] !== b)) {
-    say(`${name} is not a duvo session: a session file begins with duvo's own mark.`);
+  if (!looksLikeSession(bytes)) {
+    say(notASession(name));
     return;
   }
   started = true;
@@ -195,10 +196,8 @@ function play(bytes, name) {
     arguments: ['--replay', SESSION],
     print: () => {},
     printErr: (text) => {
-      if (/cut short|not a session|empty session|cannot read|stops here|left its record/.test(text)) {
-        say(text.includes('cut short') ? 'The record is cut short here: the run was not recorded to its end.'
-                                       : text);
-      }
+      const plain = plainly(text);
+      if (plain !== null) say(plain);
     },
     preRun: [() => {
       Module.FS.writeFile(SESSION, bytes);

@@ -8,9 +8,9 @@ import { W, H, canvas, stage } from './canvas.js';
 import { say } from './bar_status.js';
 import { holdInput } from './program_input.js';
 import { closeSheet } from './sheet.js';
+import { CUT_SHORT, plainly as plainlyOfFile } from './session_file.js';
 
-// A session file begins with duvo's own mark.
-const MAGIC = [0x7f, 0x44, 0x55, 0x56, 0x4f, 0x52, 0x45, 0x43];
+export { looksLikeSession, notASession } from './session_file.js';
 
 const overlay = document.getElementById('replay-screen');
 const drawing = overlay.getContext('2d', { alpha: false });
@@ -22,15 +22,6 @@ let worker = null;
 let focusBack = null;
 let ownRun = false;
 let ending = '';
-
-export function looksLikeSession(bytes) {
-  return bytes.length >= MAGIC.length && MAGIC.every((b, i) => bytes[i] === b);
-}
-
-// What the bar says of a file named like a session that is none (the player's words).
-export function notASession(name) {
-  return `${name} is not a duvo session: a session file begins with duvo's own mark.`;
-}
 
 export function replaying() {
   return worker !== null;
@@ -55,15 +46,10 @@ function barAtRest(on) {
 }
 
 // The program's words on its error stream, as the bar says them; null for the rest.
+// The running run's own session stops where its record has got to.
 function plainly(text) {
-  if (!/cut short|not a session|empty session|cannot read|stops here|left its record/.test(text)) {
-    return null;
-  }
-  if (text.includes('cut short')) {
-    return ownRun ? 'The replay has reached what this run has recorded so far.'
-                  : 'The record is cut short here: the run was not recorded to its end.';
-  }
-  return text.replace(/^duvo: /, '').replace(/: \/session\.duvo$/, '');
+  const said = plainlyOfFile(text);
+  return said === CUT_SHORT && ownRun ? 'The replay has reached what this run has recorded so far.' : said;
 }
 
 function heard({ data }) {
