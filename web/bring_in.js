@@ -4,7 +4,8 @@
 import { canvas } from './canvas.js';
 import { say } from './bar_status.js';
 import { putDroppedFile } from './program_input.js';
-import { looksLikeSession, notASession, replaying, startReplay } from './replay.js';
+import { replaying, startReplay } from './replay.js';
+import { looksLikeSession, notASession } from './session_file.js';
 import { STORE, fileSystem, persist, showList } from './saved_pictures.js';
 import { fileLimitBytes, storageFull } from './storage_room.js';
 

@@ -8,9 +8,7 @@ import { W, H, canvas, stage } from './canvas.js';
 import { say } from './bar_status.js';
 import { holdInput } from './program_input.js';
 import { closeSheet } from './sheet.js';
-import { CUT_SHORT, plainly as plainlyOfFile } from './session_file.js';
-
-export { looksLikeSession, notASession } from './session_file.js';
+import { CUT_SHORT, looksLikeSession, notASession, plainly as plainlyOfFile } from './session_file.js';
 
 const overlay = document.getElementById('replay-screen');
 const drawing = overlay.getContext('2d', { alpha: false });
