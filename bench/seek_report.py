@@ -89,8 +89,9 @@ def main():
         "the seek comes in adds up to 40 ms before it is taken). The aim, under 100 ms "
         f"for a ten-minute run, {verdict}: the work is the replay without a "
         "window and a copy of each frame passed over. Measured on "
-        f"{datetime.date.today().isoformat()} on the shared machine while others built "
-        "and tested.",
+        f"{datetime.date.today().isoformat()}"
+        + (f" ({os.environ['DUVO_BENCH_NOTE']})" if os.environ.get("DUVO_BENCH_NOTE") else "")
+        + ".",
         "",
         "The player's first visit beside the page's, the files of `build-web/site/` as "
         "this run found them:",
