@@ -23,19 +23,22 @@ struct area {
 
 void tell_strip_buttons() {
   std::array<area, strip_buttons_told> areas{};
+  // Each code's area, found at once: the hit map is read a pixel at a time.
+  static_assert(strip_buttons_told <= 127);
+  std::array<std::int8_t, 256> slot_of;
+  slot_of.fill(-1);
   int count = 0;
   for (int y = strip_top; y <= strip_bottom; ++y) {
     for (int x = 0; x < screen_width; ++x) {
       const int code =
-          read_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+          read_pixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)) & 255;
       if (code == 0) continue;
-      auto* a = std::find_if(areas.begin(), areas.begin() + count,
-                             [code](const area& b) { return b.code == code; });
-      if (a == areas.begin() + count) {
+      if (slot_of[code] < 0) {
         if (count == strip_buttons_told) continue;
-        *a = {code, x, x, y, y};
-        ++count;
+        areas[count] = {code, x, x, y, y};
+        slot_of[code] = static_cast<std::int8_t>(count++);
       }
+      area* a = &areas[slot_of[code]];
       a->x0 = std::min(a->x0, x);
       a->x1 = std::max(a->x1, x);
       a->y0 = std::min(a->y0, y);
